@@ -1,0 +1,77 @@
+#include "app/core/text.h"
+
+#include <cstdarg>
+#include <cwchar>
+#include <sstream>
+
+std::wstring ReplaceAll(std::wstring& text, const std::wstring& search, const std::wstring& replacement) {
+    if (search.empty()) return text;
+    size_t at = 0;
+    while ((at = text.find(search, at)) != std::wstring::npos) {
+        text.replace(at, search.size(), replacement);
+        at += replacement.size();
+    }
+    return text;
+}
+
+std::vector<std::wstring> SplitText(const std::wstring& text, wchar_t delimiter) {
+    std::vector<std::wstring> pieces;
+    size_t start = 0;
+    for (size_t at = text.find(delimiter); at != std::wstring::npos; at = text.find(delimiter, start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    if (start < text.size()) pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::vector<std::wstring> AppendToEach(const std::vector<std::wstring>& prefixes, const std::wstring& suffix) {
+    std::vector<std::wstring> joined;
+    joined.reserve(prefixes.size());
+    for (const auto& prefix : prefixes) joined.push_back(prefix + suffix);
+    return joined;
+}
+
+int32_t ParseInt(const std::wstring& text) {
+    std::wistringstream stream(text);
+    int32_t value = 0;
+    stream >> value;
+    return value;
+}
+
+std::wstring HexText(const uint8_t bytes[16]) {
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring hex;
+    hex.reserve(32);
+    for (int i = 0; i < 16; ++i) {
+        hex.push_back(digits[bytes[i] >> 4]);
+        hex.push_back(digits[bytes[i] & 0x0F]);
+    }
+    return hex;
+}
+
+std::wstring FormatGuidText(const GuidFields& g) {
+    return FormatText(L"%.8X-%.4X-%.4X-%.2X%.2X-%.2X%.2X%.2X%.2X%.2X%.2X", static_cast<unsigned>(g.data1),
+                      static_cast<unsigned>(g.data2), static_cast<unsigned>(g.data3), g.data4[0], g.data4[1],
+                      g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
+}
+
+std::wstring GetQueryValue(const std::wstring& query, const std::wstring& key) {
+    const size_t at = query.find(key + L"=");
+    if (at == std::wstring::npos) return std::wstring();
+    const size_t start = at + key.size() + 1;
+    const size_t end = query.find(L'&', start);
+    return query.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+}
+
+std::wstring FormatText(const wchar_t* format, ...) {
+    wchar_t buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int written = std::vswprintf(buffer, sizeof buffer / sizeof buffer[0], format, args);
+    va_end(args);
+    // vswprintf reports failure (not a cut) when the text does not fit; keep what it wrote.
+    if (written < 0) buffer[sizeof buffer / sizeof buffer[0] - 1] = L'\0';
+    return buffer;
+}
+

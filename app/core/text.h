@@ -1,0 +1,40 @@
+// Small text operations shared by the whole launcher. Pure C++: no platform headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Replaces every occurrence of `search` (never empty) in `text`, left to right; the search resumes after
+// the inserted replacement, so a replacement containing `search` is not replaced again.
+std::wstring ReplaceAll(std::wstring& text, const std::wstring& search, const std::wstring& replacement);
+
+// Pieces between delimiters. Empty pieces between adjacent delimiters or before a leading one are kept;
+// the piece after the last delimiter only when it is not empty.
+std::vector<std::wstring> SplitText(const std::wstring& text, wchar_t delimiter);
+
+std::vector<std::wstring> AppendToEach(const std::vector<std::wstring>& prefixes, const std::wstring& suffix);
+
+// One integer by formatted stream extraction; 0 when none can be read.
+int32_t ParseInt(const std::wstring& text);
+
+// Sixteen bytes as 32 lower-case hexadecimal digits.
+std::wstring HexText(const uint8_t bytes[16]);
+
+struct GuidFields {
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
+};
+
+// The 36-character upper-case registry form without braces.
+std::wstring FormatGuidText(const GuidFields& guid);
+
+// The text after the first "key=" in `query`, up to the next "&". A plain substring search: the first
+// occurrence wins, even inside a longer key name.
+std::wstring GetQueryValue(const std::wstring& query, const std::wstring& key);
+
+// printf-style formatting into a wide string; the result is cut at 1023 characters.
+std::wstring FormatText(const wchar_t* format, ...);
+

@@ -1,0 +1,26 @@
+// The launcher's folders and the folder operations every subsystem uses.
+#pragma once
+
+#include <string>
+
+// The program's folder with "/" separators and a trailing "/".
+std::wstring GetModuleDir();
+
+// Roaming application data + "Kivo游戏\dusk\", created on first use and cached; ends with "\".
+std::wstring GetUserDataDir();
+
+// GetUserDataDir() + "\Upgrade\" (the doubled separator is harmless), created.
+std::wstring GetUpgradeDir();
+std::wstring GetLastUpgradeIniPath();
+std::wstring GetUpgraderPath();
+
+// Creates every missing folder along a "\"-separated path; false at the first one that cannot be made.
+bool CreateDirectories(const std::wstring& path);
+
+// Removes a "/"-separated folder and everything below it; 0 or the system error code of the final
+// folder removal. Links to other folders are removed, never followed.
+unsigned long DeleteDirectoryTree(const std::wstring& path);
+
+// Tests point the folders at a place of their own: the roaming root stands in for the system's
+// application-data folder and `moduleDir` for the program's folder. Empty texts restore the system's.
+void OverrideFoldersForTesting(const std::wstring& roamingRoot, const std::wstring& moduleDir);

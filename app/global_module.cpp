@@ -1,0 +1,82 @@
+#include "app/global_module.h"
+
+#include "app/core/login_url.h"
+#include "app/core/run_mode.h"
+#include "app/folders.h"
+#include "app/profile.h"
+#include "kf_build_config.h"
+
+namespace {
+
+CGlobalModule* g_current = nullptr;
+
+}  // namespace
+
+CGlobalModule& App() { return *g_current; }
+
+bool HasApp() { return g_current != nullptr; }
+
+CGlobalModule::Registration::Registration(CGlobalModule* self) : previous(g_current) { g_current = self; }
+
+CGlobalModule::Registration::~Registration() { g_current = previous; }
+
+ModuleSetup ModuleSetup::FromProcess() {
+    ModuleSetup setup;
+    setup.commandLine = GetCommandLineW();
+    const std::time_t now = std::time(nullptr);
+    setup.now = *std::localtime(&now);
+    return setup;
+}
+
+CGlobalModule::CGlobalModule(const ModuleSetup& setup) : registration_(this), commandLine_(setup.commandLine) {
+    clientFolder = L"client/";
+    releaseDir = clientFolder + L"zuRelease/";
+    debugDir = clientFolder + L"zuDebug/";
+    clientExe = L"zu.exe";
+    LoadConfiguration(setup.now);
+    baseDir = GetModuleDir();
+    gameDir = baseDir + clientFolder;
+    InitializeCriticalSection(&lock);
+}
+
+CGlobalModule::~CGlobalModule() {
+    DeleteCriticalSection(&lock);
+}
+
+bool CGlobalModule::PreTranslateMessage(MSG& message) {
+    const HWND foreground = GetForegroundWindow();
+    const HWND login = formLogin.Window();
+    return login && IsWindowVisible(login) && login == foreground && formLogin.PreTranslate(message);
+}
+
+void CGlobalModule::LoadConfiguration(const std::tm& now) {
+    runCount = 0;
+    const std::wstring downloadHost = KF_DOWNLOAD_HOST;
+    versionCheckUrl = ReadIniString(L"Common", L"VersionCheck", L"http://" + downloadHost + L"/Kivo/dusk/official/app.ini");
+    versionDownloadUrl =
+        ReadIniString(L"Common", L"VersionDownLoad", L"http://" + downloadHost + L"/Kivo/dusk/official/Kivodusk.exe");
+    refer = ReadIniString(L"Common", L"Refer", L"Reruzidu");
+    uid = ReadIniString(L"Common", L"UID", L"dusk");
+    topMost = ReadIniInt(L"Common", L"TopMost", 0);
+    autoRun = ReadIniInt(L"Common", L"AutoRun", 0);
+
+    LoginUrlInputs url;
+    url.webHost = KF_WEB_HOST;
+    url.refer = refer;
+    url.uid = uid;
+    url.installTime = ReadIniString(L"Install", L"InstallTime", L"");
+    if (url.installTime.empty()) {
+        url.installTime = FormatLocalTime(now, L"%Y-%m-%d %H:%M:%S");
+        WriteIniString(L"Install", L"InstallTime", url.installTime);
+    }
+    url.runCount = GetRunCount();
+    url.now = now;
+    loginUrl = BuildLoginUrl(url);
+}
+
+int CGlobalModule::GetRunCount() {
+    if (runCount != 0 || !CountsAsRun(commandLine_)) return runCount;
+    runCount = ReadIniInt(L"Common", L"RunCount", 0) + 1;
+    WriteIniString(L"Common", L"RunCount", std::to_wstring(runCount));
+    return runCount;
+}

@@ -1,0 +1,86 @@
+// The application object: every form, folder, configuration value and update flag of the process.
+#pragma once
+
+#include <windows.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "forms/form_back.h"
+#include "forms/form_login.h"
+#include "telemetry/install_stats.h"
+
+// What a start is given from outside; the defaults are this process's command line and clock.
+struct ModuleSetup {
+    std::wstring commandLine;
+    std::tm now{};
+
+    static ModuleSetup FromProcess();
+};
+
+class CGlobalModule {
+    // Keeps this object in charge until its last member (the forms' windows) is gone.
+    struct Registration {
+        explicit Registration(CGlobalModule* self);
+        ~Registration();
+        CGlobalModule* previous;
+    } registration_;
+
+public:
+    explicit CGlobalModule(const ModuleSetup& setup = ModuleSetup::FromProcess());
+    CGlobalModule(const CGlobalModule&) = delete;
+    CGlobalModule& operator=(const CGlobalModule&) = delete;
+    virtual ~CGlobalModule();
+
+    // The message loop's filter: true when the foreground form consumed the message.
+    virtual bool PreTranslateMessage(MSG& message);
+
+    // Counts this start once (not for post-setup or show-desktop starts) and returns the count.
+    int GetRunCount();
+
+    HINSTANCE instance = nullptr;
+    int showCommand = 0;
+    wchar_t title[100] = {};
+    wchar_t windowClass[100] = {};
+    CFormBack formBack;
+    CFormLogin formLogin;
+    InstallStats stats;
+    std::wstring newestVersion;
+    std::vector<std::wstring> hostList;
+    std::wstring loginUrl;
+    std::wstring versionCheckUrl;
+    std::wstring versionDownloadUrl;
+    std::wstring refer;
+    std::wstring uid;
+    int topMost = 0;
+    int autoRun = 0;
+    std::wstring payServer;
+    std::wstring payUser;
+    int runCount = 0;
+    std::wstring loadInfo;
+    bool debugClient = false;
+    std::wstring baseDir;
+    std::wstring gameDir;
+    std::wstring clientDir;
+    std::wstring clientFolder;
+    std::wstring releaseDir;
+    std::wstring debugDir;
+    std::wstring clientExe;
+    bool updating = false;
+    bool repairing = false;
+    CRITICAL_SECTION lock;
+    std::wstring resInfoVersion;
+    std::vector<std::wstring> packageFolders;
+
+    const std::wstring& CommandLine() const { return commandLine_; }
+
+private:
+    void LoadConfiguration(const std::tm& now);
+
+    std::wstring commandLine_;
+};
+
+// The application object in charge: the process's own, or the one a test made last.
+CGlobalModule& App();
+bool HasApp();

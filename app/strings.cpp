@@ -1,0 +1,45 @@
+#include "app/strings.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "app/core/text.h"
+
+bool ToNarrow(const wchar_t* text, std::string& out) {
+    if (!text) return false;
+    const int size = WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return false;
+    std::vector<char> buffer(size);
+    if (WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text, -1, buffer.data(), size, nullptr, nullptr) <= 0)
+        return false;
+    out.assign(buffer.data());
+    return true;
+}
+
+bool ToWide(const char* text, std::wstring& out) {
+    if (!text) return false;
+    const int size = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, nullptr, 0);
+    if (size <= 0) return false;
+    std::vector<wchar_t> buffer(size);
+    if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, buffer.data(), size) <= 0) return false;
+    out.assign(buffer.data());
+    return true;
+}
+
+std::wstring NewGuidText() {
+    static std::mutex lock;
+    static std::wstring last;
+    GUID guid;
+    const bool made = SUCCEEDED(CoCreateGuid(&guid));
+    std::lock_guard<std::mutex> hold(lock);
+    if (made) {
+        GuidFields fields{guid.Data1, guid.Data2, guid.Data3, {}};
+        std::memcpy(fields.data4, guid.Data4, sizeof fields.data4);
+        last = FormatGuidText(fields);
+    }
+    return last;
+}

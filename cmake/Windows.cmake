@@ -1,0 +1,87 @@
+# The launcher itself: a 32-bit GUI program cross-built with mingw-w64, its tests run under wine, and
+# the native build driven from here so that one ctest run covers both.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+# No DLL beside the programs: the C, C++ and thread runtimes are linked in.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+find_package(ZLIB REQUIRED)
+
+# JsonCpp from Debian's source package, fetched by tools/setup.sh outside the source tree.
+set(KF_DEPS_CACHE "$ENV{HOME}/.cache/kivoferry-deps" CACHE PATH "Where tools/setup.sh keeps fetched sources")
+set(KF_JSONCPP_SOURCE_DIR "${KF_DEPS_CACHE}/jsoncpp" CACHE PATH "JsonCpp source tree")
+if(NOT EXISTS ${KF_JSONCPP_SOURCE_DIR}/CMakeLists.txt)
+  message(FATAL_ERROR "No JsonCpp source at ${KF_JSONCPP_SOURCE_DIR}: run tools/setup.sh")
+endif()
+set(JSONCPP_WITH_TESTS OFF CACHE BOOL "" FORCE)
+set(JSONCPP_WITH_POST_BUILD_UNITTEST OFF CACHE BOOL "" FORCE)
+set(JSONCPP_WITH_PKGCONFIG_SUPPORT OFF CACHE BOOL "" FORCE)
+set(JSONCPP_WITH_CMAKE_PACKAGE OFF CACHE BOOL "" FORCE)
+set(JSONCPP_WITH_EXAMPLE OFF CACHE BOOL "" FORCE)
+set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
+set(BUILD_STATIC_LIBS ON CACHE BOOL "" FORCE)
+set(BUILD_OBJECT_LIBS OFF CACHE BOOL "" FORCE)
+add_subdirectory(${KF_JSONCPP_SOURCE_DIR} ${CMAKE_BINARY_DIR}/deps/jsoncpp EXCLUDE_FROM_ALL)
+
+# GoogleTest from the sources Debian's googletest package installs.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/deps/googletest EXCLUDE_FROM_ALL)
+
+# Every Windows program of the build runs under wine, on a virtual display the tests start and stop.
+set(KF_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+configure_file(cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+configure_file(cmake/wine-env.sh.in ${CMAKE_BINARY_DIR}/wine-env.sh @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+
+target_sources(kf_core PRIVATE app/ansi_windows.cpp)
+
+# The launcher's code as a library, so that tests link the same code as the program.
+add_library(kf_app STATIC
+  app/folders.cpp
+  app/global_module.cpp
+  app/launcher.cpp
+  app/message_box.cpp
+  app/message_loop.cpp
+  app/profile.cpp
+  app/shell.cpp
+  app/strings.cpp
+  forms/form_back.cpp
+  forms/form_login.cpp
+  forms/form_base.cpp
+  telemetry/install_stats.cpp
+)
+target_include_directories(kf_app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(kf_app PUBLIC kf_core ZLIB::ZLIB
+  wininet shlwapi shell32 ole32 oleaut32 uuid comctl32 gdi32 user32 advapi32)
+kf_warnings(kf_app)
+
+add_executable(KivoFerry WIN32 app/main.cpp res/launcher.rc)
+target_link_libraries(KivoFerry PRIVATE kf_app)
+target_link_options(KivoFerry PRIVATE -municode -Wl,--large-address-aware)
+kf_warnings(KivoFerry)
+
+# The same portable code built natively, in its own build tree, with sanitizers.
+include(ExternalProject)
+ExternalProject_Add(native
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/native
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+)
+set(KF_NATIVE_BIN ${CMAKE_BINARY_DIR}/native/bin)
+
+add_test(NAME wine_start COMMAND ${CMAKE_BINARY_DIR}/wine-env.sh start)
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+add_test(NAME wine_stop COMMAND ${CMAKE_BINARY_DIR}/wine-env.sh stop)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# A test program of this build that runs under wine.
+function(kf_wine_test name)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ${ARGN})
+endfunction()
+
+add_subdirectory(tests/core)
+add_subdirectory(tests/win)
+add_subdirectory(tools/winctl)

@@ -1,0 +1,9 @@
+// Install, active and uninstall reports to the statistics service.
+#pragma once
+
+class InstallStats {
+public:
+    // Each queues its report; when the request ends, successful or not, the launcher is told to exit.
+    void ReportInstall();
+    void ReportUninstall();
+};

@@ -1,0 +1,93 @@
+#include "app/core/text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Pieces = std::vector<std::wstring>;
+
+TEST(ReplaceAll, ReplacesEveryOccurrenceOnceLeftToRight) {
+    struct Case {
+        std::wstring text, search, replacement, expected;
+    } cases[] = {
+        {L"2024-05-06", L"-", L"", L"20240506"},
+        {L"C:\\Games\\Kivo\\client\\", L"\\", L"/", L"C:/Games/Kivo/client/"},
+        {L"aaa", L"a", L"aa", L"aaaaaa"},  // the replacement is not searched again
+        {L"abab", L"ab", L"b", L"bb"},
+        {L"nothing here", L"x", L"y", L"nothing here"},
+        {L"", L"x", L"y", L""},
+    };
+    for (auto& c : cases) {
+        std::wstring text = c.text;
+        EXPECT_EQ(ReplaceAll(text, c.search, c.replacement), c.expected) << c.text;
+        EXPECT_EQ(text, c.expected) << "modified in place: " << c.text;
+    }
+}
+
+TEST(SplitText, KeepsInnerAndLeadingEmptyPiecesButNoTrailingOne) {
+    struct Case {
+        std::wstring text;
+        Pieces expected;
+    } cases[] = {
+        {L"a,,b,", {L"a", L"", L"b"}},
+        {L",a", {L"", L"a"}},
+        {L"a,b,c", {L"a", L"b", L"c"}},
+        {L"one", {L"one"}},
+        {L",", {L""}},
+        {L"", {}},
+    };
+    for (auto& c : cases) EXPECT_EQ(SplitText(c.text, L','), c.expected) << c.text;
+}
+
+TEST(AppendToEach, KeepsOrder) {
+    EXPECT_EQ(AppendToEach({L"http://a/", L"http://b/"}, L"ver.js"), (Pieces{L"http://a/ver.js", L"http://b/ver.js"}));
+    EXPECT_TRUE(AppendToEach({}, L"x").empty());
+}
+
+TEST(ParseInt, ReadsOneIntegerLikeStreamExtraction) {
+    struct Case {
+        std::wstring text;
+        int32_t expected;
+    } cases[] = {
+        {L" 42abc", 42}, {L"abc", 0},   {L"", 0},   {L"-17", -17}, {L"+8", 8},
+        {L"3000", 3000}, {L"12 34", 12}, {L"\t7", 7}, {L"- 5", 0},
+    };
+    for (auto& c : cases) EXPECT_EQ(ParseInt(c.text), c.expected) << c.text;
+}
+
+TEST(HexText, LowerCaseHighNibbleFirst) {
+    uint8_t zeros[16] = {};
+    EXPECT_EQ(HexText(zeros), std::wstring(32, L'0'));
+    uint8_t bytes[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xf0, 0x0f, 0xff, 0x10, 0, 0, 0, 0xa5};
+    EXPECT_EQ(HexText(bytes), L"0123456789abcdeff00fff10000000a5");
+}
+
+TEST(FormatGuidText, UpperCaseRegistryForm) {
+    GuidFields guid{0x0123ABCD, 0x00EF, 0xA1B2, {0x01, 0x02, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x08}};
+    EXPECT_EQ(FormatGuidText(guid), L"0123ABCD-00EF-A1B2-0102-C3D4E5F60708");
+}
+
+TEST(GetQueryValue, FirstPlainOccurrenceWins) {
+    const std::wstring query = L"loginType=100&server_id=7&f_ip=1.2.3.4;5.6.7.8";
+    struct Case {
+        std::wstring key, expected;
+    } cases[] = {
+        {L"server_id", L"7"},
+        {L"id", L"7"},  // found inside the longer key "server_id"
+        {L"loginType", L"100"},
+        {L"f_ip", L"1.2.3.4;5.6.7.8"},  // last pair runs to the end
+        {L"missing", L""},
+        {L"Type", L"100"},
+    };
+    for (auto& c : cases) EXPECT_EQ(GetQueryValue(query, c.key), c.expected) << c.key;
+    EXPECT_EQ(GetQueryValue(L"a=&b=2", L"a"), L"");
+}
+
+TEST(FormatText, CutsOverlongResults) {
+    const std::wstring longText(3000, L'x');
+    const std::wstring formatted = FormatText(L"[%ls]", longText.c_str());
+    EXPECT_LE(formatted.size(), 1023u);
+    EXPECT_EQ(FormatText(L"%d-%ls", 12, L"游戏"), L"12-游戏");
+}
+
+}  // namespace

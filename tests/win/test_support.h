@@ -1,0 +1,66 @@
+// Shared helpers for the tests that run under wine.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/message_box.h"
+
+// A fresh folder for one test, removed with everything in it afterwards. Paths use "\".
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& Path() const { return path_; }  // ends with "\"
+
+private:
+    std::wstring path_;
+};
+
+// Points the per-user data folder and the program folder at fresh temporary places for one test.
+class TestFolders {
+public:
+    TestFolders();
+    ~TestFolders();
+
+    std::wstring Roaming() const { return roaming_.Path(); }
+    std::wstring Program() const { return program_.Path(); }
+    std::wstring UserData() const;   // where Ferry.ini lives
+    std::wstring FerryIni() const { return UserData() + L"Ferry.ini"; }
+
+private:
+    TempFolder roaming_;
+    TempFolder program_;
+};
+
+// Records every message box and answers them from a queue (IDOK when it runs dry).
+class MessageBoxRecorder {
+public:
+    struct Shown {
+        HWND owner;
+        std::wstring text;
+        std::wstring caption;
+        UINT type;
+    };
+
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+
+    void Answer(int button) { answers_.push_back(button); }
+    const std::vector<Shown>& Shown() const { return shown_; }
+
+private:
+    std::vector<struct Shown> shown_;
+    std::deque<int> answers_;
+    MessageBoxHandler previous_;
+};
+
+std::wstring ReadWholeFileUtf16(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+bool FileExists(const std::wstring& path);
