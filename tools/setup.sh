@@ -16,14 +16,10 @@ packages=(
 
 log() { printf '[setup] %s\n' "$*"; }
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "setup.sh installs system packages: run it as root" >&2
-  exit 1
-fi
-
 export DEBIAN_FRONTEND=noninteractive
 
-cache_root="${KF_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kivoferry-deps}"
+# The build looks for fetched sources in the same place (cmake/Windows.cmake).
+cache_root="${KF_DEPS_CACHE:-${HOME:-/root}/.cache/kivoferry-deps}"
 jsoncpp_dir="$cache_root/jsoncpp"
 
 missing_packages() {
@@ -34,17 +30,29 @@ missing_packages() {
 }
 
 # Source packages need deb-src entries; derive them from the machine's own binary entries.
+# Returns 1 when it added them.
 enable_deb_src() {
-  local list=/etc/apt/sources.list.d/kivoferry-deb-src.sources
-  [ -f "$list" ] && return 0
+  local name=/etc/apt/sources.list.d/kivoferry-deb-src
+  [ -f "$name.sources" ] || [ -f "$name.list" ] && return 0
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed -e 's/^Types:.*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list"
+    sed -e 's/^Types:.*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$name.sources"
   elif [ -f /etc/apt/sources.list ]; then
-    sed -n -e 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >/etc/apt/sources.list.d/kivoferry-deb-src.list
-    touch "$list"
+    sed -n -e 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >"$name.list"
   fi
   return 1
 }
+
+have_locale() { locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; }
+
+if [ -z "$(missing_packages)" ] && have_locale && [ -f "$jsoncpp_dir/CMakeLists.txt" ] &&
+  dpkg --print-foreign-architectures | grep -qx i386; then
+  log "everything is in place"
+  exit 0
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup.sh must install system packages: run it as root" >&2
+  exit 1
+fi
 
 # apt's lists are refreshed at most once a run, and always after the sources changed.
 updated=0
@@ -66,7 +74,7 @@ if [ -n "$missing" ]; then
 fi
 
 # wine runs the launcher with a Chinese locale so that its ANSI code page is 936.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
+if ! have_locale; then
   log "generating the zh_CN.UTF-8 locale"
   sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >>/etc/locale.gen
@@ -78,7 +86,7 @@ if [ ! -f "$jsoncpp_dir/CMakeLists.txt" ]; then
   log "fetching the JsonCpp source package into $cache_root"
   apt_update
   rm -rf "$cache_root/fetch" && mkdir -p "$cache_root/fetch"
-  (cd "$cache_root/fetch" && apt-get source -qq libjsoncpp=1.9.5-4 >/dev/null 2>&1 || apt-get source -qq libjsoncpp >/dev/null 2>&1)
+  (cd "$cache_root/fetch" && apt-get source -qq libjsoncpp >/dev/null 2>&1)
   src=$(find "$cache_root/fetch" -maxdepth 1 -mindepth 1 -type d -name 'libjsoncpp-*' | head -n 1)
   [ -n "$src" ] || { echo "apt-get source libjsoncpp produced no source tree" >&2; exit 1; }
   rm -rf "$jsoncpp_dir" && mv "$src" "$jsoncpp_dir" && rm -rf "$cache_root/fetch"
