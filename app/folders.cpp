@@ -1,8 +1,8 @@
 #include "app/folders.h"
 
-#include <windows.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <cstdio>
 

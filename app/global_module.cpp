@@ -39,9 +39,7 @@ CGlobalModule::CGlobalModule(const ModuleSetup& setup) : registration_(this), co
     InitializeCriticalSection(&lock);
 }
 
-CGlobalModule::~CGlobalModule() {
-    DeleteCriticalSection(&lock);
-}
+CGlobalModule::~CGlobalModule() { DeleteCriticalSection(&lock); }
 
 bool CGlobalModule::PreTranslateMessage(MSG& message) {
     const HWND foreground = GetForegroundWindow();
@@ -52,7 +50,8 @@ bool CGlobalModule::PreTranslateMessage(MSG& message) {
 void CGlobalModule::LoadConfiguration(const std::tm& now) {
     runCount = 0;
     const std::wstring downloadHost = KF_DOWNLOAD_HOST;
-    versionCheckUrl = ReadIniString(L"Common", L"VersionCheck", L"http://" + downloadHost + L"/Kivo/dusk/official/app.ini");
+    versionCheckUrl =
+        ReadIniString(L"Common", L"VersionCheck", L"http://" + downloadHost + L"/Kivo/dusk/official/app.ini");
     versionDownloadUrl =
         ReadIniString(L"Common", L"VersionDownLoad", L"http://" + downloadHost + L"/Kivo/dusk/official/Kivodusk.exe");
     refer = ReadIniString(L"Common", L"Refer", L"Reruzidu");

@@ -6,4 +6,6 @@
 // Built during static initialisation: configuration is read and the run counted before wWinMain.
 static CGlobalModule g_module;
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) { return LauncherMain(instance, showCommand); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    return LauncherMain(instance, showCommand);
+}

@@ -8,7 +8,8 @@
 
 HINSTANCE OpenUrlInBrowser(const std::wstring& url) {
     HINSTANCE result = ShellExecuteW(nullptr, L"open", L"iexplore", url.c_str(), nullptr, SW_SHOW);
-    if (reinterpret_cast<INT_PTR>(result) <= 32) result = ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOW);
+    if (reinterpret_cast<INT_PTR>(result) <= 32)
+        result = ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOW);
     return result;
 }
 

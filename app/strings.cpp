@@ -1,7 +1,7 @@
 #include "app/strings.h"
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <cstring>
 #include <mutex>

@@ -10,9 +10,9 @@ bool CFormBase::CreateWindowOnly() {
     const CGlobalModule& app = App();
     // The handle is stored only after creation returns: messages sent during creation go to the
     // default procedure.
-    window_ = CreateWindowExW(WindowExStyle(), app.windowClass, app.title, WindowStyle(), rect_.left, rect_.top,
-                              rect_.right - rect_.left, rect_.bottom - rect_.top, nullptr, nullptr, app.instance,
-                              nullptr);
+    window_ =
+        CreateWindowExW(WindowExStyle(), app.windowClass, app.title, WindowStyle(), rect_.left, rect_.top,
+                        rect_.right - rect_.left, rect_.bottom - rect_.top, nullptr, nullptr, app.instance, nullptr);
     return window_ != nullptr;
 }
 

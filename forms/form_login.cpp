@@ -64,20 +64,20 @@ void CFormLogin::Paint() {
 
 LRESULT CFormLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case UM_EXIT_LAUNCHER:
-    case UM_GAME_STARTED:
-        Close();
-        return 0;
-    case kPageReady:
-        MoveIntoView();
-        return 0;
-    case WM_PAINT:
-        Paint();
-        return 0;
-    default:
-        return CFormBase::WindowProc(message, wParam, lParam);
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case UM_EXIT_LAUNCHER:
+        case UM_GAME_STARTED:
+            Close();
+            return 0;
+        case kPageReady:
+            MoveIntoView();
+            return 0;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        default:
+            return CFormBase::WindowProc(message, wParam, lParam);
     }
 }

@@ -1,10 +1,16 @@
 #include "app/core/run_mode.h"
 
-bool IsSetupSuccessRun(const std::wstring& commandLine) { return commandLine.find(L"/setupsucc") != std::wstring::npos; }
+bool IsSetupSuccessRun(const std::wstring& commandLine) {
+    return commandLine.find(L"/setupsucc") != std::wstring::npos;
+}
 
-bool IsShowDesktopRun(const std::wstring& commandLine) { return commandLine.find(L"/ShowDeskTop") != std::wstring::npos; }
+bool IsShowDesktopRun(const std::wstring& commandLine) {
+    return commandLine.find(L"/ShowDeskTop") != std::wstring::npos;
+}
 
-bool IsUninstallRun(const std::wstring& commandLine) { return commandLine.find(L"/uninstallsucc") != std::wstring::npos; }
+bool IsUninstallRun(const std::wstring& commandLine) {
+    return commandLine.find(L"/uninstallsucc") != std::wstring::npos;
+}
 
 RunMode SelectRunMode(const std::wstring& commandLine) {
     if (IsSetupSuccessRun(commandLine)) return RunMode::SetupReport;

@@ -74,4 +74,3 @@ std::wstring FormatText(const wchar_t* format, ...) {
     if (written < 0) buffer[sizeof buffer / sizeof buffer[0] - 1] = L'\0';
     return buffer;
 }
-

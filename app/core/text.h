@@ -37,4 +37,3 @@ std::wstring GetQueryValue(const std::wstring& query, const std::wstring& key);
 
 // printf-style formatting into a wide string; the result is cut at 1023 characters.
 std::wstring FormatText(const wchar_t* format, ...);
-

@@ -17,7 +17,7 @@ TEST(SelectRunMode, FirstMatchingSwitchInFixedOrderDecides) {
         {L" /ShowDeskTop", RunMode::ShowDesktop, false},
         {L" /uninstallsucc /setupsucc", RunMode::SetupReport, false},
         {L" /ShowDeskTop /uninstallsucc", RunMode::UninstallReport, false},
-        {L" /SETUPSUCC", RunMode::Normal, true},        // case-sensitive
+        {L" /SETUPSUCC", RunMode::Normal, true},  // case-sensitive
         {L" /showdesktop", RunMode::Normal, true},
         {L" /setupsuccess", RunMode::SetupReport, false},  // substring test
         {L" x/ShowDeskTopNow", RunMode::ShowDesktop, false},

@@ -52,9 +52,9 @@ TEST(ReadShortString, LengthLimitIs511Bytes) {
         size_t present;
         bool accepted;
     } cases[] = {
-        {0, 0, true},         {511, 511, true},   {512, 512, false},
-        {0x8000, 600, false},  // negative as a signed 16-bit value
-        {0xFFFF, 600, false}, {10, 9, false},     // truncated body
+        {0, 0, true},         {511, 511, true},
+        {512, 512, false},    {0x8000, 600, false},  // negative as a signed 16-bit value
+        {0xFFFF, 600, false}, {10, 9, false},        // truncated body
     };
     for (auto& c : cases) {
         const std::vector<uint8_t> bytes = ShortString(std::vector<uint8_t>(c.present, 'x'), c.declared);
@@ -96,7 +96,10 @@ TEST(ReadShortString, StreamFormMatchesMemoryForm) {
     EXPECT_FALSE(ReadShortString(refused, text));
     EXPECT_EQ(text, L"untouched");
 
-    std::istringstream truncated(std::string("\x05\x00" "ab", 4));
+    std::istringstream truncated(
+        std::string("\x05\x00"
+                    "ab",
+                    4));
     EXPECT_FALSE(ReadShortString(truncated, text));
 }
 

@@ -49,7 +49,7 @@ TEST(ParseInt, ReadsOneIntegerLikeStreamExtraction) {
         std::wstring text;
         int32_t expected;
     } cases[] = {
-        {L" 42abc", 42}, {L"abc", 0},   {L"", 0},   {L"-17", -17}, {L"+8", 8},
+        {L" 42abc", 42}, {L"abc", 0},    {L"", 0},    {L"-17", -17}, {L"+8", 8},
         {L"3000", 3000}, {L"12 34", 12}, {L"\t7", 7}, {L"- 5", 0},
     };
     for (auto& c : cases) EXPECT_EQ(ParseInt(c.text), c.expected) << c.text;
@@ -72,12 +72,9 @@ TEST(GetQueryValue, FirstPlainOccurrenceWins) {
     struct Case {
         std::wstring key, expected;
     } cases[] = {
-        {L"server_id", L"7"},
-        {L"id", L"7"},  // found inside the longer key "server_id"
-        {L"loginType", L"100"},
-        {L"f_ip", L"1.2.3.4;5.6.7.8"},  // last pair runs to the end
-        {L"missing", L""},
-        {L"Type", L"100"},
+        {L"server_id", L"7"},   {L"id", L"7"},                  // found inside the longer key "server_id"
+        {L"loginType", L"100"}, {L"f_ip", L"1.2.3.4;5.6.7.8"},  // last pair runs to the end
+        {L"missing", L""},      {L"Type", L"100"},
     };
     for (auto& c : cases) EXPECT_EQ(GetQueryValue(query, c.key), c.expected) << c.key;
     EXPECT_EQ(GetQueryValue(L"a=&b=2", L"a"), L"");

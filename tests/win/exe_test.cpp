@@ -77,18 +77,12 @@ protected:
     }
     void TearDown() override { DeleteDirectoryTree(ForwardSlashes(dataDir_.substr(0, dataDir_.size() - 1))); }
 
-    static std::wstring ForwardSlashes(std::wstring path) {
-        for (auto& c : path)
-            if (c == L'\\') c = L'/';
-        return path;
-    }
-
     bool Start(const std::wstring& arguments) {
         std::wstring commandLine = L"\"" + kLauncher + L"\"" + arguments;
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        return CreateProcessW(kLauncher.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &process_) != FALSE;
+        return CreateProcessW(kLauncher.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process_) != FALSE;
     }
 
     struct Search {

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::wstring Slashes(std::wstring path) {
-    for (auto& c : path)
-        if (c == L'\\') c = L'/';
-    return path;
-}
-
 TEST(Folders, UserDataFolderIsCreatedBelowTheRoamingFolder) {
     TestFolders folders;
     const std::wstring dir = GetUserDataDir();
@@ -40,7 +34,7 @@ TEST(Folders, ModuleDirUsesForwardSlashesAndEndsWithOne) {
     EXPECT_EQ(dir.find(L'\\'), std::wstring::npos);
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
-    EXPECT_EQ(Slashes(program).rfind(dir, 0), 0u);
+    EXPECT_EQ(ForwardSlashes(program).rfind(dir, 0), 0u);
 }
 
 TEST(CreateDirectories, CreatesEveryMissingLevel) {
@@ -68,13 +62,14 @@ TEST(DeleteDirectoryTree, RemovesNestedHiddenAndReadableContent) {
     WriteFileBytes(root + L"\\hidden\\inside", "c");
     WriteFileBytes(root + L"\\sub\\empty", "");
 
-    EXPECT_EQ(DeleteDirectoryTree(Slashes(root)), 0u);
+    EXPECT_EQ(DeleteDirectoryTree(ForwardSlashes(root)), 0u);
     EXPECT_FALSE(PathFileExistsW(root.c_str()));
 }
 
 TEST(DeleteDirectoryTree, MissingFolderReportsTheSystemError) {
     TempFolder temp;
-    EXPECT_EQ(DeleteDirectoryTree(Slashes(temp.Path() + L"absent")), static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(DeleteDirectoryTree(ForwardSlashes(temp.Path() + L"absent")),
+              static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(DeleteDirectoryTree, RemovesALinkedFolderWithoutEmptyingItsTarget) {
@@ -87,7 +82,7 @@ TEST(DeleteDirectoryTree, RemovesALinkedFolderWithoutEmptyingItsTarget) {
     if (!CreateSymbolicLinkW((game + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
         GTEST_SKIP() << "this system cannot make a folder link (error " << GetLastError() << ")";
 
-    DeleteDirectoryTree(Slashes(game));
+    DeleteDirectoryTree(ForwardSlashes(game));
     EXPECT_TRUE(PathFileExistsW((outside + L"\\keep.txt").c_str()));
     EXPECT_FALSE(PathFileExistsW(game.c_str()));
 }

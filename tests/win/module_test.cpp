@@ -23,8 +23,8 @@ ModuleSetup Start(const std::wstring& arguments) {
 std::wstring LoginUrl(const std::wstring& installDate, int runCount, const std::wstring& extra) {
     return std::wstring(L"http://") + KF_WEB_HOST +
            L"/zu2/launcher?showlogintype=100&cid=102&scid=zu2_wdzc&refer=Reruzidu&uid=dusk&version=3000&installtime=" +
-           installDate + L"&runcount=" + std::to_wstring(runCount) + L"&curtime=20261203090507&showlogintype=2" + extra +
-           L"&pagetype=1&thirdlogin=1";
+           installDate + L"&runcount=" + std::to_wstring(runCount) + L"&curtime=20261203090507&showlogintype=2" +
+           extra + L"&pagetype=1&thirdlogin=1";
 }
 
 TEST(GlobalModule, FirstStartWritesInstallTimeAndRunCountAndMarksTheUrl) {
@@ -103,9 +103,7 @@ TEST(GlobalModule, ConfigurationFileOverridesTheDefaults) {
 TEST(GlobalModule, FoldersAndClientNames) {
     TestFolders folders;
     CGlobalModule app(Start(L""));
-    std::wstring program = folders.Program();
-    for (auto& c : program)
-        if (c == L'\\') c = L'/';
+    const std::wstring program = ForwardSlashes(folders.Program());
     EXPECT_EQ(app.baseDir, program);
     EXPECT_EQ(app.gameDir, program + L"client/");
     EXPECT_EQ(app.clientFolder, L"client/");

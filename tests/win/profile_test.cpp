@@ -91,8 +91,8 @@ TEST_F(RunAtLogon, OffWhenAbsentChangesNothing) {
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &valuesBefore, nullptr, nullptr,
                      nullptr, nullptr);
     SetRunAtLogon(false);
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &valuesAfter, nullptr, nullptr,
-                     nullptr, nullptr);
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &valuesAfter, nullptr, nullptr, nullptr,
+                     nullptr);
     RegCloseKey(key);
     EXPECT_EQ(valuesAfter, valuesBefore);
     EXPECT_FALSE(IsRunAtLogon());

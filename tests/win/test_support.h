@@ -31,7 +31,7 @@ public:
 
     std::wstring Roaming() const { return roaming_.Path(); }
     std::wstring Program() const { return program_.Path(); }
-    std::wstring UserData() const;   // where Ferry.ini lives
+    std::wstring UserData() const;  // where Ferry.ini lives
     std::wstring FerryIni() const { return UserData() + L"Ferry.ini"; }
 
 private:
@@ -61,6 +61,7 @@ private:
     MessageBoxHandler previous_;
 };
 
-std::wstring ReadWholeFileUtf16(const std::wstring& path);
+// The same path with "/" for every "\".
+std::wstring ForwardSlashes(std::wstring path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
