@@ -2,6 +2,7 @@
 
 #include "app/core/login_url.h"
 #include "app/core/run_mode.h"
+#include "app/downloads.h"
 #include "app/folders.h"
 #include "app/profile.h"
 #include "kf_build_config.h"
@@ -34,6 +35,9 @@ CGlobalModule::CGlobalModule(const ModuleSetup& setup) : registration_(this), co
     debugDir = clientFolder + L"zuDebug/";
     clientExe = L"zu.exe";
     LoadConfiguration(setup.now);
+    downloader = std::make_unique<HTTPDownloader>(2);
+    plainHttp = std::make_unique<PlainHttpGet>();
+    downloadCallback = OnDownloadEvent;
     baseDir = GetModuleDir();
     gameDir = baseDir + clientFolder;
     InitializeCriticalSection(&lock);

@@ -4,11 +4,14 @@
 #include <windows.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "forms/form_back.h"
 #include "forms/form_login.h"
+#include "net/http_downloader.h"
+#include "net/plain_http_get.h"
 #include "telemetry/install_stats.h"
 
 // What a start is given from outside; the defaults are this process's command line and clock.
@@ -36,6 +39,15 @@ public:
     // The message loop's filter: true when the foreground form consumed the message.
     virtual bool PreTranslateMessage(MSG& message);
 
+    // Queue a download for the application's download callback (starting the workers when needed).
+    // To the user's temporary folder + `fileName` (an empty name: the URL's last segment), over the
+    // mirrors when given.
+    void DownloadToTemp(const std::wstring& url, int tag, const std::wstring& fileName,
+                        const std::vector<std::wstring>& mirrors);
+    // Into memory, from every download host joined with `resourcePath`.
+    void DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
+                          const std::wstring& resourcePath);
+
     // Counts this start once (not for post-setup or show-desktop starts) and returns the count.
     int GetRunCount();
 
@@ -45,6 +57,10 @@ public:
     wchar_t windowClass[100] = {};
     CFormBack formBack;
     CFormLogin formLogin;
+    std::unique_ptr<HTTPDownloader> downloader;
+    std::unique_ptr<PlainHttpGet> plainHttp;
+    // Hears every download the application queues; tests may put their own in its place.
+    DownloadCallback downloadCallback;
     InstallStats stats;
     std::wstring newestVersion;
     std::vector<std::wstring> hostList;
@@ -76,6 +92,7 @@ public:
     const std::wstring& CommandLine() const { return commandLine_; }
 
 private:
+    void Queue(DownloadTask& task);
     void LoadConfiguration(const std::tm& now);
 
     std::wstring commandLine_;

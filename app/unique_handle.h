@@ -40,3 +40,4 @@ private:
 using UniqueRegKey = UniqueHandle<HKEY, RegCloseKey>;
 using UniqueFindFile = UniqueHandle<HANDLE, FindClose, -1>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, CloseHandle>;
+using UniqueFile = UniqueHandle<HANDLE, CloseHandle, -1>;

@@ -36,14 +36,18 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/deps/googletest EXCLUDE
 
 # Every Windows program of the build runs under wine, on a virtual display the tests start and stop.
 set(KF_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
-configure_file(cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-configure_file(cmake/wine-env.sh.in ${CMAKE_BINARY_DIR}/wine-env.sh @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(KF_OPERATOR_STATE ${CMAKE_BINARY_DIR}/operator)
+foreach(script wine-run wine-env operator-env)
+  configure_file(cmake/${script}.sh.in ${CMAKE_BINARY_DIR}/${script}.sh @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
 target_sources(kf_core PRIVATE app/ansi_windows.cpp)
 
 # The launcher's code as a library, so that tests link the same code as the program.
 add_library(kf_app STATIC
+  app/downloads.cpp
   app/folders.cpp
   app/global_module.cpp
   app/launcher.cpp
@@ -55,6 +59,11 @@ add_library(kf_app STATIC
   forms/form_back.cpp
   forms/form_login.cpp
   forms/form_base.cpp
+  net/download_attempt.cpp
+  net/download_task.cpp
+  net/http_downloader.cpp
+  net/plain_http_get.cpp
+  net/thread_holder.cpp
   telemetry/install_stats.cpp
 )
 target_include_directories(kf_app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
@@ -83,10 +92,15 @@ set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine_stop COMMAND ${CMAKE_BINARY_DIR}/wine-env.sh stop)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-# A test program of this build that runs under wine.
+add_test(NAME operator_start COMMAND ${CMAKE_BINARY_DIR}/operator-env.sh start)
+set_tests_properties(operator_start PROPERTIES FIXTURES_SETUP operator)
+add_test(NAME operator_stop COMMAND ${CMAKE_BINARY_DIR}/operator-env.sh stop)
+set_tests_properties(operator_stop PROPERTIES FIXTURES_CLEANUP operator)
+
+# A test program of this build that runs under wine, with the reference operator server up.
 function(kf_wine_test name)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ${ARGN})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;operator" ${ARGN})
 endfunction()
 
 add_subdirectory(tests/core)

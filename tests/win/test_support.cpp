@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 
 #include "app/core/text.h"
 #include "app/folders.h"
@@ -42,6 +43,11 @@ std::wstring ForwardSlashes(std::wstring path) { return ReplaceAll(path, L"\\", 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     std::ofstream file(path.c_str(), std::ios::binary);
     file << bytes;
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    std::ifstream file(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 bool FileExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }

@@ -64,4 +64,5 @@ private:
 // The same path with "/" for every "\".
 std::wstring ForwardSlashes(std::wstring path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);

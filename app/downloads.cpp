@@ -1,0 +1,56 @@
+#include "app/downloads.h"
+
+#include <windows.h>
+
+#include "app/core/text.h"
+#include "app/global_module.h"
+
+namespace {
+
+const std::wstring& TempFolder() {
+    static const std::wstring folder = [] {
+        wchar_t path[260] = {};
+        GetTempPathW(260, path);
+        return std::wstring(path);
+    }();
+    return folder;
+}
+
+}  // namespace
+
+int OnDownloadEvent(DownloadTask*, int, int, int) { return 0; }
+
+void CGlobalModule::Queue(DownloadTask& task) {
+    if (!downloader) return;
+    if (!downloader->Started()) downloader->Start();
+    task.callback = downloadCallback;
+    task.context = this;
+    downloader->AddTask(task);
+}
+
+void CGlobalModule::DownloadToTemp(const std::wstring& url, int tag, const std::wstring& fileName,
+                                   const std::vector<std::wstring>& mirrors) {
+    DownloadTask task;
+    task.url = url;
+    task.tag = tag;
+    task.savePath = TempFolder() + fileName;
+    task.nameFromUrl = fileName.empty();
+    if (!mirrors.empty()) {
+        task.urls = mirrors;
+        task.urlCount = static_cast<int>(mirrors.size());
+    }
+    Queue(task);
+}
+
+void CGlobalModule::DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
+                                     const std::wstring& resourcePath) {
+    DownloadTask task;
+    task.url = resourcePath;
+    task.tag = tag;
+    task.savePath = savePath;
+    task.extra = extra;
+    task.toMemory = true;
+    task.urls = AppendToEach(hostList, resourcePath);
+    task.urlCount = static_cast<int>(task.urls.size());
+    Queue(task);
+}

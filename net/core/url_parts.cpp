@@ -1,0 +1,50 @@
+#include "net/core/url_parts.h"
+
+#include <cstdlib>
+
+std::wstring NameFromUrl(const std::wstring& url) {
+    const size_t slash = url.rfind(L'/');
+    return slash == std::wstring::npos ? std::wstring() : url.substr(slash + 1);
+}
+
+std::wstring JoinSavePath(const std::wstring& folder, const std::wstring& name) {
+    if (!folder.empty() && folder.back() == L'\\') return folder + name;
+    return folder + L"\\" + name;
+}
+
+const std::wstring& MirrorForAttempt(const std::vector<std::wstring>& urls, int attempt) {
+    return urls[static_cast<size_t>(attempt) % urls.size()];
+}
+
+PlainUrl SplitPlainUrl(const std::string& url) {
+    PlainUrl parts;
+    const size_t slash = url.find('/');
+    parts.host = url.substr(0, slash);
+    if (slash != std::string::npos) parts.page = url.substr(slash);
+    const size_t colon = parts.host.find(':');
+    if (colon != std::string::npos) {
+        parts.port = std::atoi(parts.host.c_str() + colon + 1);
+        parts.host.resize(colon);
+    }
+    return parts;
+}
+
+std::string EncodeEmbeddedUrl(const std::string& page) {
+    const size_t start = page.find("http://");
+    if (start == std::string::npos) return page;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string encoded = page.substr(0, start);
+    for (size_t i = start; i < page.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(page[i]);
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_' || c == '.' || c == '~';
+        if (keep) {
+            encoded.push_back(static_cast<char>(c));
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(digits[c >> 4]);
+            encoded.push_back(digits[c & 0x0F]);
+        }
+    }
+    return encoded;
+}

@@ -1,0 +1,130 @@
+// One download attempt over WinINet: every handle is closed on every way out.
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "app/strings.h"
+#include "app/unique_handle.h"
+#include "net/core/url_parts.h"
+#include "net/http_downloader.h"
+
+namespace {
+
+using UniqueInternet = UniqueHandle<HINTERNET, InternetCloseHandle>;
+
+struct CrackedUrl {
+    wchar_t host[2048] = {};
+    wchar_t user[512] = {};
+    wchar_t password[512] = {};
+    wchar_t path[2048] = {};
+    INTERNET_PORT port = 0;
+};
+
+bool CrackUrl(const std::wstring& url, CrackedUrl& parts) {
+    URL_COMPONENTSW components = {};
+    components.dwStructSize = sizeof components;
+    components.lpszHostName = parts.host;
+    components.dwHostNameLength = 2048;
+    components.lpszUserName = parts.user;
+    components.dwUserNameLength = 512;
+    components.lpszPassword = parts.password;
+    components.dwPasswordLength = 512;
+    components.lpszUrlPath = parts.path;
+    components.dwUrlPathLength = 2048;
+    if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) return false;
+    parts.port = components.nPort;
+    return true;
+}
+
+bool QueryNumber(HINTERNET request, DWORD what, DWORD& value) {
+    DWORD size = sizeof value;
+    return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr) != FALSE;
+}
+
+HINTERNET OpenRequest(HINTERNET connection, const DownloadTask& task, const wchar_t* path) {
+    if (!task.postData) {
+        return HttpOpenRequestW(connection, L"GET", path, nullptr, nullptr, nullptr,
+                                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE, 0);
+    }
+    HINTERNET request = HttpOpenRequestW(connection, L"POST", path, nullptr, nullptr, nullptr, 0, 0);
+    static const wchar_t header[] = L"Content-Type: application/x-www-form-urlencoded; charset=UTF-8;\r\n";
+    if (request && !HttpAddRequestHeadersW(request, header, static_cast<DWORD>(wcslen(header)),
+                                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
+        InternetCloseHandle(request);
+        return nullptr;
+    }
+    return request;
+}
+
+// The file name is fixed by the first attempt that gets this far; later attempts reuse the same file.
+void ResolveTargetName(DownloadTask& task) {
+    if (!task.nameFromUrl && !task.uniqueNameFromUrl) return;
+    std::wstring name = NameFromUrl(task.url);
+    if (!task.nameFromUrl) name = NewGuidText() + L"_" + name;
+    task.savePath = JoinSavePath(task.savePath, name);
+    task.nameFromUrl = task.uniqueNameFromUrl = false;
+}
+
+}  // namespace
+
+int DownloadWorker::Download(DownloadTask& task) {
+    CrackedUrl parts;
+    if (!CrackUrl(task.url, parts)) return DL_CONNECT_FAILED;
+    UniqueInternet session(InternetOpenW(L"HTTPDownloader", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!session) return DL_CONNECT_FAILED;
+    if (Stopping()) return DL_STOPPED;
+    UniqueInternet connection(InternetConnectW(session.get(), parts.host, parts.port, parts.user, parts.password,
+                                               INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return DL_CONNECT_FAILED;
+    if (Stopping()) return DL_STOPPED;
+    UniqueInternet request(OpenRequest(connection.get(), task, parts.path));
+    if (!request) return DL_REQUEST_FAILED;
+    if (Stopping()) return DL_STOPPED;
+    void* body = task.postData ? const_cast<char*>(task.postData->data()) : nullptr;
+    const DWORD bodyLength = task.postData ? static_cast<DWORD>(task.postLength) : 0;
+    if (!HttpSendRequestW(request.get(), nullptr, 0, body, bodyLength)) return DL_REQUEST_FAILED;
+    if (Stopping()) return DL_STOPPED;
+
+    DWORD status = 0;
+    if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, status) || status >= 400) return DL_BAD_RESPONSE;
+    if (task.savePath.empty()) return DL_OK;
+    ResolveTargetName(task);
+    DWORD contentLength = 0;
+    if (!QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) return DL_BAD_RESPONSE;
+    if (Stopping()) return DL_STOPPED;
+    return ReceiveBody(task, request.get(), contentLength);
+}
+
+int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD contentLength) {
+    UniqueFile file;
+    if (task.toMemory) {
+        // A retry starts the body afresh, never after a partial copy.
+        task.memoryBody.clear();
+        if (contentLength > kMaxMemoryBody) return DL_WRITE_FAILED;
+    } else {
+        file.reset(CreateFileW(task.savePath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
+                               nullptr));
+        if (!file) return DL_FILE_CREATE_FAILED;
+    }
+    DWORD remaining = contentLength;
+    while (remaining > 0) {
+        if (Stopping()) return DL_STOPPED;
+        DWORD read = 0;
+        const DWORD wanted = std::min<DWORD>(sizeof buffer_, remaining);
+        if (!InternetReadFile(request, buffer_, wanted, &read)) return DL_READ_FAILED;
+        // The connection ended before the announced length arrived.
+        if (read == 0) return DL_READ_FAILED;
+        read = std::min(read, remaining);
+        if (task.toMemory) {
+            task.memoryBody.append(buffer_, read);
+        } else {
+            DWORD written = 0;
+            if (!WriteFile(file.get(), buffer_, read, &written, nullptr) || written != read) return DL_WRITE_FAILED;
+        }
+        remaining -= read;
+        if (task.callback) task.callback(&task, DL_EVENT_PROGRESS, static_cast<int>(contentLength), static_cast<int>(read));
+    }
+    return DL_OK;
+}

@@ -1,0 +1,55 @@
+// One download request, the events its callback hears and the result codes of an attempt.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum DownloadEvent {
+    DL_EVENT_STARTED = 1,   // a = 0, b = 0: taken from the queue, before the first attempt
+    DL_EVENT_PROGRESS = 2,  // a = content length, b = bytes stored by this chunk
+    DL_EVENT_FINISHED = 3,  // a = result of the last attempt; not sent when the worker is stopping
+};
+
+enum DownloadResult {
+    DL_OK = 0,
+    DL_STOPPED = -1,
+    DL_CONNECT_FAILED = -2,
+    DL_REQUEST_FAILED = -3,
+    DL_BAD_RESPONSE = -4,
+    DL_FILE_CREATE_FAILED = -5,
+    DL_READ_FAILED = -6,
+    DL_WRITE_FAILED = -7,
+};
+
+struct DownloadTask;
+
+// Called on the worker thread that serves the task; `task` is the downloader's own copy and lives only
+// for the call. The result is ignored.
+using DownloadCallback = int (*)(DownloadTask* task, int event, int a, int b);
+
+// The most a to-memory body may hold; a longer one fails the attempt with DL_WRITE_FAILED.
+constexpr size_t kMaxMemoryBody = 256u << 20;
+
+struct DownloadTask {
+    int urlCount = 0;               // entries of `urls`; 0: only `url` is used
+    std::vector<std::wstring> urls;  // mirrors of one resource, in host-list order
+    std::wstring url;                // this attempt's URL
+    std::wstring savePath;           // target file, or target folder with a name-from-URL flag
+    std::wstring extra;              // the caller's text
+    std::optional<std::string> postData;  // present: POST with this body
+    int postLength = 0;
+    int retries = 0;  // further attempts after the first
+    DownloadCallback callback = nullptr;
+    void* context = nullptr;
+    int tag = 0;
+    bool nameFromUrl = false;
+    bool uniqueNameFromUrl = false;
+    bool deleteOnFailure = true;
+    bool toMemory = false;
+    std::string memoryBody;  // the body of a to-memory task; each attempt starts it afresh
+};
+
+// The downloader's own copy of a caller's task: every field but the memory body; the POST body only
+// when present with a positive length; `retries` = 5 per mirror when there are mirrors.
+DownloadTask CopyForQueue(const DownloadTask& task);

@@ -1,0 +1,113 @@
+#include "net/http_downloader.h"
+
+#include "net/core/url_parts.h"
+
+namespace {
+
+unsigned RunWorker(void* worker) {
+    static_cast<DownloadWorker*>(worker)->Run();
+    return 0;
+}
+
+void Notify(DownloadTask& task, int event, int a, int b) {
+    if (task.callback) task.callback(&task, event, a, b);
+}
+
+}  // namespace
+
+DownloadWorker::DownloadWorker(HTTPDownloader* pool)
+    : wakeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)), pool_(pool) {}
+
+DownloadWorker::~DownloadWorker() {
+    if (wakeEvent) CloseHandle(wakeEvent);
+}
+
+bool DownloadWorker::Launch() { return wakeEvent && holder.Start(&RunWorker, this); }
+
+void DownloadWorker::Run() {
+    while (!Stopping()) {
+        std::unique_ptr<DownloadTask> task = pool_->TakeTask();
+        if (task) {
+            ServeTask(*task);
+            continue;
+        }
+        WaitForSingleObject(wakeEvent, 10000);
+    }
+}
+
+bool DownloadWorker::PauseBetweenAttempts() {
+    for (int i = 0; i < 10; ++i) {
+        if (Stopping()) return false;
+        Sleep(100);
+    }
+    return !Stopping();
+}
+
+void DownloadWorker::ServeTask(DownloadTask& task) {
+    Notify(task, DL_EVENT_STARTED, 0, 0);
+    int result = DL_STOPPED;
+    bool stopped = Stopping();
+    for (int attempt = 0; !stopped && attempt <= task.retries; ++attempt) {
+        if (task.urlCount != 0 && !task.urls.empty()) task.url = MirrorForAttempt(task.urls, attempt);
+        result = Download(task);
+        if (result == DL_OK) break;
+        stopped = Stopping() || (attempt < task.retries && !PauseBetweenAttempts());
+    }
+    // The failed target goes before the callback hears of the end, so that a callback which queues the
+    // same target again cannot lose the new file to this deletion.
+    if (result != DL_OK && !task.savePath.empty() && task.deleteOnFailure) DeleteFileW(task.savePath.c_str());
+    if (!stopped && !Stopping()) Notify(task, DL_EVENT_FINISHED, result, 0);
+}
+
+HTTPDownloader::HTTPDownloader(int workerCount) : workerCount_(workerCount) { InitializeCriticalSection(&queueLock_); }
+
+HTTPDownloader::~HTTPDownloader() {
+    Stop();
+    DeleteCriticalSection(&queueLock_);
+}
+
+bool HTTPDownloader::Start() {
+    if (started_) return true;
+    for (int i = 0; i < workerCount_; ++i) {
+        auto worker = std::make_unique<DownloadWorker>(this);
+        if (worker->Launch()) workers_.push_back(std::move(worker));
+    }
+    started_ = !workers_.empty();
+    return started_;
+}
+
+void HTTPDownloader::Stop() {
+    // Every worker is told first, so that they wind down together rather than one after another.
+    for (auto& worker : workers_) {
+        worker->holder.stop = 1;
+        SetEvent(worker->wakeEvent);
+    }
+    for (auto& worker : workers_) {
+        HANDLE& thread = worker->holder.thread;
+        if (WaitForSingleObject(thread, 5000) == WAIT_TIMEOUT) TerminateThread(thread, 0);
+        CloseHandle(thread);
+        thread = nullptr;
+    }
+    workers_.clear();
+    started_ = false;
+}
+
+int HTTPDownloader::AddTask(const DownloadTask& task) {
+    auto copy = std::make_unique<DownloadTask>(CopyForQueue(task));
+    EnterCriticalSection(&queueLock_);
+    queue_.push_back(std::move(copy));
+    LeaveCriticalSection(&queueLock_);
+    for (auto& worker : workers_) SetEvent(worker->wakeEvent);
+    return 1;
+}
+
+std::unique_ptr<DownloadTask> HTTPDownloader::TakeTask() {
+    std::unique_ptr<DownloadTask> task;
+    EnterCriticalSection(&queueLock_);
+    if (!queue_.empty()) {
+        task = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    LeaveCriticalSection(&queueLock_);
+    return task;
+}

@@ -1,0 +1,68 @@
+// Background HTTP downloads: a queue of tasks served by a small pool of worker threads.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+
+#include "net/download_task.h"
+#include "net/thread_holder.h"
+
+class HTTPDownloader;
+
+// One worker thread: takes tasks from its pool and serves them one at a time.
+class DownloadWorker {
+public:
+    explicit DownloadWorker(HTTPDownloader* pool);
+    ~DownloadWorker();
+    DownloadWorker(const DownloadWorker&) = delete;
+    DownloadWorker& operator=(const DownloadWorker&) = delete;
+
+    bool Launch();
+    void Run();
+    // One attempt at the task's current URL; a DownloadResult.
+    int Download(DownloadTask& task);
+
+    CThreadHolder holder;
+    HANDLE wakeEvent = nullptr;
+
+private:
+    void ServeTask(DownloadTask& task);
+    bool PauseBetweenAttempts();
+    int ReceiveBody(DownloadTask& task, void* request, DWORD contentLength);
+    bool Stopping() const { return holder.Stopping(); }
+
+    HTTPDownloader* pool_;
+    char buffer_[10240];
+};
+
+class HTTPDownloader {
+public:
+    explicit HTTPDownloader(int workerCount = 2);
+    // Stops the workers; tasks still queued are freed unserved.
+    ~HTTPDownloader();
+    HTTPDownloader(const HTTPDownloader&) = delete;
+    HTTPDownloader& operator=(const HTTPDownloader&) = delete;
+
+    // Starts the workers unless they run; false when no thread could be made (tasks stay queued).
+    bool Start();
+    // Ends every worker: each sees its stop flag within moments or is terminated after 5 s.
+    void Stop();
+    // Queues the downloader's own copy of `task` and wakes the workers; returns 1.
+    int AddTask(const DownloadTask& task);
+
+    bool Started() const { return started_; }
+    size_t WorkerCount() const { return workers_.size(); }
+
+    // The oldest queued task, or none.
+    std::unique_ptr<DownloadTask> TakeTask();
+
+private:
+    std::list<std::unique_ptr<DownloadTask>> queue_;
+    CRITICAL_SECTION queueLock_;
+    std::atomic<bool> started_{false};
+    int workerCount_;
+    std::list<std::unique_ptr<DownloadWorker>> workers_;
+};

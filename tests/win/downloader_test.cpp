@@ -1,0 +1,220 @@
+// One download task at a time against the reference operator server: bodies, names, failures, retries.
+#include <gtest/gtest.h>
+
+#include "app/core/text.h"
+#include "net/http_downloader.h"
+#include "tests/win/download_recorder.h"
+#include "tests/win/operator_client.h"
+#include "tests/win/test_support.h"
+
+namespace {
+
+class Downloader : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(downloader_.Start()); }
+
+    // Queues the task and waits for its end.
+    DownloadRecorder::Heard Run(const DownloadTask& task) {
+        downloader_.AddTask(task);
+        EXPECT_TRUE(recorder_.WaitFinished(task.tag)) << "task " << task.tag << " did not finish";
+        return recorder_.Of(task.tag);
+    }
+
+    static std::wstring Wide(const std::string& text) {
+        return std::wstring(text.begin(), text.end());
+    }
+
+    HTTPDownloader downloader_;
+    DownloadRecorder recorder_;
+    TempFolder temp_;
+};
+
+TEST_F(Downloader, StoresWholeBodiesInFilesAndInMemory) {
+    const size_t sizes[] = {1, 10240, 10241, 100000};
+    int tag = 0;
+    for (size_t size : sizes) {
+        const std::wstring url = OperatorUrl(FormatText(L"/gen/%u", static_cast<unsigned>(size)));
+        const std::wstring file = temp_.Path() + FormatText(L"body-%u.bin", static_cast<unsigned>(size));
+        DownloadRecorder::Heard toFile = Run(recorder_.Task(++tag, url, file));
+        EXPECT_EQ(toFile.result, DL_OK) << size;
+        EXPECT_EQ(ReadFileBytes(file), GeneratedBytes(size)) << size;
+        EXPECT_EQ(toFile.progressBytes, static_cast<long long>(size));
+        EXPECT_EQ(toFile.contentLength, static_cast<int>(size));
+        EXPECT_EQ(toFile.events.front(), DL_EVENT_STARTED);
+        EXPECT_EQ(toFile.events.back(), DL_EVENT_FINISHED);
+
+        DownloadTask memoryTask = recorder_.Task(++tag, url, file + L".unused");
+        memoryTask.toMemory = true;
+        DownloadRecorder::Heard toMemory = Run(memoryTask);
+        EXPECT_EQ(toMemory.result, DL_OK) << size;
+        EXPECT_EQ(toMemory.memoryBody, GeneratedBytes(size)) << size;
+        EXPECT_FALSE(FileExists(file + L".unused")) << "memory tasks write no file";
+    }
+}
+
+TEST_F(Downloader, ZeroLengthBodyTruncatesTheTargetWithoutProgress) {
+    const std::wstring file = temp_.Path() + L"empty.bin";
+    WriteFileBytes(file, "older content");
+    DownloadRecorder::Heard heard = Run(recorder_.Task(1, OperatorUrl(L"/gen/500?fault=length0"), file));
+    EXPECT_EQ(heard.result, DL_OK);
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_EQ(ReadFileBytes(file), "");
+    EXPECT_EQ(heard.events, (std::vector<int>{DL_EVENT_STARTED, DL_EVENT_FINISHED}));
+}
+
+TEST_F(Downloader, FailuresReportTheirCodeAndRemoveTheTarget) {
+    struct Case {
+        const char* query;
+        int result;
+        int requests;  // attempts made, with one retry
+    } cases[] = {
+        {"/gen/5000?fault=status-404", DL_BAD_RESPONSE, 2},
+        {"/gen/5000?fault=status-500", DL_BAD_RESPONSE, 2},
+        {"/gen/50000?fault=chunked", DL_BAD_RESPONSE, 2},
+        {"/gen/50000?fault=cut", DL_READ_FAILED, 2},
+        {"/gen/50000?fault=reset", DL_REQUEST_FAILED, 2},
+    };
+    int tag = 100;
+    for (auto& c : cases) {
+        const std::string marker = UniqueMarker();
+        const std::wstring file = temp_.Path() + L"older.bin";
+        WriteFileBytes(file, "an older copy");
+        DownloadTask task = recorder_.Task(++tag, OperatorUrl(Wide(std::string(c.query) + "&" + marker)), file);
+        task.retries = 1;
+        DownloadRecorder::Heard heard = Run(task);
+        EXPECT_EQ(heard.result, c.result) << c.query;
+        EXPECT_FALSE(FileExists(file)) << c.query << ": the older copy is deleted";
+        EXPECT_EQ(ServerRequests(marker).size(), static_cast<size_t>(c.requests)) << c.query;
+    }
+}
+
+TEST_F(Downloader, KeepsTheTargetWhenAskedTo) {
+    const std::wstring file = temp_.Path() + L"kept.bin";
+    WriteFileBytes(file, "keep me");
+    DownloadTask task = recorder_.Task(1, OperatorUrl(L"/gen/10?fault=status-404"), file);
+    task.deleteOnFailure = false;
+    EXPECT_EQ(Run(task).result, DL_BAD_RESPONSE);
+    EXPECT_EQ(ReadFileBytes(file), "keep me");
+}
+
+TEST_F(Downloader, FollowsRedirects) {
+    const std::wstring file = temp_.Path() + L"moved.bin";
+    DownloadRecorder::Heard heard = Run(recorder_.Task(1, OperatorUrl(L"/old?fault=redirect&to=/gen/3000"), file));
+    EXPECT_EQ(heard.result, DL_OK);
+    EXPECT_EQ(ReadFileBytes(file), GeneratedBytes(3000));
+}
+
+TEST_F(Downloader, EmptySavePathSucceedsWithoutReadingTheBody) {
+    DownloadRecorder::Heard heard = Run(recorder_.Task(1, OperatorUrl(L"/gen/100000"), L""));
+    EXPECT_EQ(heard.result, DL_OK);
+    EXPECT_EQ(heard.events, (std::vector<int>{DL_EVENT_STARTED, DL_EVENT_FINISHED}));
+}
+
+TEST_F(Downloader, NamesFromTheUrl) {
+    const std::wstring folder = temp_.Path().substr(0, temp_.Path().size() - 1);  // without the last "\"
+    struct Case {
+        std::wstring saveFolder;
+        bool unique;
+    } cases[] = {{folder, false}, {folder + L"\\", false}, {folder, true}};
+    int tag = 0;
+    for (auto& c : cases) {
+        DownloadTask task = recorder_.Task(++tag, OperatorUrl(L"/gen/777"), c.saveFolder);
+        task.nameFromUrl = !c.unique;
+        task.uniqueNameFromUrl = c.unique;
+        DownloadRecorder::Heard heard = Run(task);
+        ASSERT_EQ(heard.result, DL_OK);
+        if (!c.unique) {
+            EXPECT_EQ(heard.savePath, folder + L"\\777");
+        } else {
+            ASSERT_EQ(heard.savePath.size(), folder.size() + 1 + 36 + 1 + 3);
+            EXPECT_EQ(heard.savePath.substr(0, folder.size() + 1), folder + L"\\");
+            EXPECT_EQ(heard.savePath.substr(folder.size() + 37), L"_777");
+        }
+        EXPECT_EQ(ReadFileBytes(heard.savePath), GeneratedBytes(777));
+        DeleteFileW(heard.savePath.c_str());
+    }
+}
+
+TEST_F(Downloader, OneNameForEveryAttemptOfATask) {
+    DownloadTask task = recorder_.Task(1, L"", temp_.Path());
+    task.uniqueNameFromUrl = true;
+    // The first attempt names the file after its URL, then fails; the second writes to that same file.
+    task.urls = {OperatorUrl(L"/f/chunked/gen/64/zu.zip"), OperatorUrl(L"/gen/64/other.zip")};
+    task.urlCount = 2;
+    DownloadRecorder::Heard heard = Run(task);
+    EXPECT_EQ(heard.result, DL_OK);
+    EXPECT_EQ(heard.savePath.substr(heard.savePath.size() - 7), L"_zu.zip") << heard.savePath;
+    EXPECT_EQ(ReadFileBytes(heard.savePath), GeneratedBytes(64));
+}
+
+TEST_F(Downloader, MirrorsAreTriedInOrder) {
+    const std::string marker = UniqueMarker();
+    const std::wstring path = Wide("/gen/2048?" + marker);
+    const int port = OperatorPort();
+    DownloadTask task = recorder_.Task(1, L"", temp_.Path() + L"mirrored.bin");
+    // Nothing listens on the first two loopback addresses.
+    task.urls = {FormatText(L"http://127.0.0.2:%d", port) + path, FormatText(L"http://127.0.0.3:%d", port) + path,
+                 OperatorUrl(path)};
+    task.urlCount = 3;
+    DownloadRecorder::Heard heard = Run(task);
+    EXPECT_EQ(heard.retries, 15);
+    EXPECT_EQ(heard.result, DL_OK);
+    EXPECT_EQ(heard.url, OperatorUrl(path));
+    EXPECT_EQ(ServerRequests(marker).size(), 1u);
+    EXPECT_EQ(ReadFileBytes(temp_.Path() + L"mirrored.bin"), GeneratedBytes(2048));
+}
+
+TEST_F(Downloader, ARetriedMemoryBodyHoldsOneCopy) {
+    DownloadTask task = recorder_.Task(1, L"", temp_.Path() + L"memory.bin");
+    task.toMemory = true;
+    task.urls = {OperatorUrl(L"/gen/30000?fault=cut"), OperatorUrl(L"/gen/30000")};
+    task.urlCount = 2;
+    DownloadRecorder::Heard heard = Run(task);
+    EXPECT_EQ(heard.result, DL_OK);
+    EXPECT_EQ(heard.memoryBody, GeneratedBytes(30000));
+}
+
+TEST_F(Downloader, MemoryBodiesHaveAnUpperBound) {
+    DownloadTask task = recorder_.Task(1, OperatorUrl(L"/gen/100?fault=claim-4000000000"), temp_.Path() + L"huge");
+    task.toMemory = true;
+    DownloadRecorder::Heard heard = Run(task);
+    EXPECT_EQ(heard.result, DL_WRITE_FAILED);
+    EXPECT_TRUE(heard.memoryBody.empty());
+}
+
+TEST_F(Downloader, PostsTheBodyWithItsHeader) {
+    const std::string marker = UniqueMarker();
+    DownloadTask task = recorder_.Task(1, OperatorUrl(Wide("/stat/report?" + marker)), L"");
+    task.postData = std::string("name=\xD3\xCE&count=3");
+    task.postLength = static_cast<int>(task.postData->size());
+    EXPECT_EQ(Run(task).result, DL_OK);
+    const std::vector<Json::Value> requests = ServerRequests(marker);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["method"].asString(), "POST");
+    EXPECT_EQ(requests[0]["body"].asString(), "name=\xC3\x93\xC3\x8E&count=3") << "latin-1 view of the bytes";
+    EXPECT_EQ(requests[0]["headers"]["Content-Type"].asString(),
+              "application/x-www-form-urlencoded; charset=UTF-8;");
+    EXPECT_EQ(requests[0]["headers"]["User-Agent"].asString(), "HTTPDownloader");
+}
+
+TEST_F(Downloader, GetsBypassTheCache) {
+    const std::string marker = UniqueMarker();
+    const std::wstring url = OperatorUrl(Wide("/gen/10?" + marker));
+    Run(recorder_.Task(1, url, temp_.Path() + L"a"));
+    Run(recorder_.Task(2, url, temp_.Path() + L"b"));
+    const std::vector<Json::Value> requests = ServerRequests(marker);
+    ASSERT_EQ(requests.size(), 2u) << "the second fetch reached the server";
+    EXPECT_EQ(requests[0]["method"].asString(), "GET");
+}
+
+TEST_F(Downloader, UnsplittableUrlFailsBeforeConnecting) {
+    DownloadRecorder::Heard heard = Run(recorder_.Task(1, L"not a url", temp_.Path() + L"x"));
+    EXPECT_EQ(heard.result, DL_CONNECT_FAILED);
+}
+
+TEST_F(Downloader, UnwritableTargetFailsToCreate) {
+    DownloadRecorder::Heard heard = Run(recorder_.Task(1, OperatorUrl(L"/gen/10"), temp_.Path() + L"no\\such\\dir\\f"));
+    EXPECT_EQ(heard.result, DL_FILE_CREATE_FAILED);
+}
+
+}  // namespace

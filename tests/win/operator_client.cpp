@@ -1,0 +1,61 @@
+#include "tests/win/operator_client.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "app/core/text.h"
+
+int OperatorPort() {
+    const char* port = std::getenv("KF_OPERATOR_PORT");
+    if (!port) {
+        ADD_FAILURE() << "KF_OPERATOR_PORT is not set: run the tests through ctest";
+        return 1;
+    }
+    return std::atoi(port);
+}
+
+std::wstring OperatorUrl(const std::wstring& path) { return FormatText(L"http://127.0.0.1:%d", OperatorPort()) + path; }
+
+std::string OperatorHostPath(const std::string& path) { return "127.0.0.1:" + std::to_string(OperatorPort()) + path; }
+
+namespace {
+
+std::string FetchText(const std::wstring& url) {
+    std::string body;
+    HINTERNET session = InternetOpenW(L"kf-tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+    char buffer[16384];
+    DWORD read = 0;
+    while (request && InternetReadFile(request, buffer, sizeof buffer, &read) && read > 0) body.append(buffer, read);
+    if (request) InternetCloseHandle(request);
+    InternetCloseHandle(session);
+    return body;
+}
+
+}  // namespace
+
+std::vector<Json::Value> ServerRequests(const std::string& marker) {
+    Json::Value log;
+    Json::Reader reader;
+    EXPECT_TRUE(reader.parse(FetchText(OperatorUrl(L"/__log")), log)) << "the server log is not JSON";
+    std::vector<Json::Value> matching;
+    for (const auto& entry : log)
+        if (entry["path"].asString().find(marker) != std::string::npos) matching.push_back(entry);
+    return matching;
+}
+
+std::string GeneratedBytes(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
+    return bytes;
+}
+
+std::string UniqueMarker() {
+    static std::atomic<int> counter{0};
+    return "id=t" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+}

@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""The reference operator server: serves the operator's files to the launcher on 127.0.0.1 only.
+
+Besides static files below --root it offers, for tests and benchmarks:
+  /gen/<size>[/<name>]  <size> deterministic bytes: byte i is i % 251
+  /text?body=<text>     the percent-decoded text as the body (zero bytes included)
+  /__log                the request log as JSON: method, raw path, headers, body (latin-1)
+  /login/init_token_v3  the token service: answers a pay URL as text
+and faults chosen per request by the query parameter "fault", or by a path "/f/<fault>/<path>", which
+is served as "/<path>?fault=<fault>":
+  status-<code>         answer with that status and a short body
+  redirect              301 to the path given by the parameter "to"
+  length0               200 with Content-Length 0
+  chunked               the body with chunked transfer encoding (no Content-Length)
+  cut                   announce the whole length, send half of the body, close the connection
+  claim-<n>             announce Content-Length n, send at most the real body, close the connection
+  reset                 reset the connection before any header is sent
+  slow                  trickle the body, 4 KiB every 100 ms
+"""
+import argparse
+import json
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+CHUNK = 64 * 1024
+
+
+def generated(size, start=0):
+    """Bytes start..start+size of the /gen pattern."""
+    pattern = bytes(range(251))
+    offset = start % 251
+    reps = (offset + size) // 251 + 1
+    return (pattern * reps)[offset:offset + size]
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "KivoOperator/1.0"
+
+    def log_message(self, fmt, *args):  # keep test output quiet
+        pass
+
+    # -- request log ---------------------------------------------------------------------------
+    def record(self, body=b""):
+        entry = {
+            "method": self.command,
+            "path": self.path,
+            "headers": {k: v for k, v in self.headers.items()},
+            "body": body.decode("latin-1"),
+        }
+        with self.server.log_lock:
+            self.server.log.append(entry)
+
+    # -- helpers -------------------------------------------------------------------------------
+    def query(self):
+        parsed = urllib.parse.urlsplit(self.path)
+        path, query = parsed.path, urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
+        if path.startswith("/f/"):
+            _, _, fault, rest = path.split("/", 3)
+            path, query["fault"] = "/" + rest, [fault]
+        return path, query
+
+    def send_body(self, status, body, content_type="application/octet-stream", fault=""):
+        if fault == "reset":
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.close_connection = True
+            return
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Connection", "close")
+        self.close_connection = True
+        if fault == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for at in range(0, len(body), CHUNK):
+                piece = body[at:at + CHUNK]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+            return
+        if fault == "length0":
+            body = b""
+        claimed = fault[6:] if fault.startswith("claim-") else str(len(body))
+        self.send_header("Content-Length", claimed)
+        self.end_headers()
+        if fault == "cut" or fault.startswith("claim-"):
+            self.wfile.write(body[: len(body) // 2] if fault == "cut" else body)
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if fault == "slow":
+            for at in range(0, len(body), 4096):
+                self.wfile.write(body[at:at + 4096])
+                self.wfile.flush()
+                time.sleep(0.1)
+            return
+        self.write_all(body)
+
+    def write_all(self, body):
+        view = memoryview(body)
+        for at in range(0, len(view), CHUNK):
+            self.wfile.write(view[at:at + CHUNK])
+
+    def static_file(self, path):
+        """A file below the root, or None. Never a path outside it."""
+        relative = urllib.parse.unquote(path).lstrip("/")
+        full = os.path.realpath(os.path.join(self.server.root, relative))
+        if not full.startswith(self.server.root + os.sep) or not os.path.isfile(full):
+            return None
+        return full
+
+    # -- verbs ---------------------------------------------------------------------------------
+    def do_GET(self):
+        self.record()
+        path, query = self.query()
+        fault = query.get("fault", [""])[0]
+        if path == "/__log":
+            with self.server.log_lock:
+                body = json.dumps(self.server.log).encode("utf-8")
+            return self.send_body(200, body, "application/json")
+        if fault.startswith("status-"):
+            return self.send_body(int(fault[7:]), b"error body", "text/plain")
+        if fault == "redirect":
+            self.send_response(301)
+            self.send_header("Location", query.get("to", ["/"])[0])
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.close_connection = True
+            self.end_headers()
+            return
+        if path.startswith("/gen/"):
+            try:
+                size = int(path.split("/")[2])
+            except ValueError:
+                return self.send_body(400, b"bad size", "text/plain")
+            return self.send_body(200, generated(size), fault=fault)
+        if path == "/login/init_token_v3":
+            token = "%d" % len(self.server.log)
+            body = ("http://127.0.0.1:%d/pay?token=%s" % (self.server.server_address[1], token)).encode()
+            return self.send_body(200, body, "text/plain", fault=fault)
+        if path == "/text":
+            body = urllib.parse.unquote_to_bytes(query.get("body", [""])[0])
+            return self.send_body(200, body, "text/plain", fault=fault)
+        full = self.static_file(path)
+        if full is None:
+            return self.send_body(404, b"not found", "text/plain", fault=fault if fault == "reset" else "")
+        if fault:
+            with open(full, "rb") as f:
+                return self.send_body(200, f.read(), fault=fault)
+        self.send_file(full)
+
+    def send_file(self, full):
+        size = os.path.getsize(full)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.send_header("Connection", "close")
+        self.close_connection = True
+        self.end_headers()
+        self.wfile.flush()
+        with open(full, "rb") as f:
+            self.connection.sendfile(f)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        self.record(body)
+        _, query = self.query()
+        self.send_body(200, b"posted:%d" % len(body), "text/plain", fault=query.get("fault", [""])[0])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free one)")
+    parser.add_argument("--port-file", help="write the port in use to this file once listening")
+    parser.add_argument("--root", default=".", help="folder of the operator's files")
+    args = parser.parse_args()
+
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.root = os.path.realpath(args.root)
+    server.log = []
+    server.log_lock = threading.Lock()
+    port = server.server_address[1]
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w") as f:
+            f.write("%d\n" % port)
+        os.replace(tmp, args.port_file)
+    print("serving %s on http://127.0.0.1:%d/" % (server.root, port), flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
