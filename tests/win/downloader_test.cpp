@@ -66,13 +66,13 @@ TEST_F(Downloader, FailuresReportTheirCodeAndRemoveTheTarget) {
     struct Case {
         const char* query;
         int result;
-        int requests;  // attempts made, with one retry
+        int orResult;  // a reset lands in the send or in the status read, as the timing falls
     } cases[] = {
-        {"/gen/5000?fault=status-404", DL_BAD_RESPONSE, 2},
-        {"/gen/5000?fault=status-500", DL_BAD_RESPONSE, 2},
-        {"/gen/50000?fault=chunked", DL_BAD_RESPONSE, 2},
-        {"/gen/50000?fault=cut", DL_READ_FAILED, 2},
-        {"/gen/50000?fault=reset", DL_REQUEST_FAILED, 2},
+        {"/gen/5000?fault=status-404", DL_BAD_RESPONSE, DL_BAD_RESPONSE},
+        {"/gen/5000?fault=status-500", DL_BAD_RESPONSE, DL_BAD_RESPONSE},
+        {"/gen/50000?fault=chunked", DL_BAD_RESPONSE, DL_BAD_RESPONSE},
+        {"/gen/50000?fault=cut", DL_READ_FAILED, DL_READ_FAILED},
+        {"/gen/50000?fault=reset", DL_REQUEST_FAILED, DL_BAD_RESPONSE},
     };
     int tag = 100;
     for (auto& c : cases) {
@@ -82,9 +82,9 @@ TEST_F(Downloader, FailuresReportTheirCodeAndRemoveTheTarget) {
         DownloadTask task = recorder_.Task(++tag, OperatorUrl(Wide(std::string(c.query) + "&" + marker)), file);
         task.retries = 1;
         DownloadRecorder::Heard heard = Run(task);
-        EXPECT_EQ(heard.result, c.result) << c.query;
+        EXPECT_TRUE(heard.result == c.result || heard.result == c.orResult) << c.query << ": " << heard.result;
         EXPECT_FALSE(FileExists(file)) << c.query << ": the older copy is deleted";
-        EXPECT_EQ(ServerRequests(marker).size(), static_cast<size_t>(c.requests)) << c.query;
+        EXPECT_EQ(ServerRequests(marker).size(), 2u) << c.query << ": both attempts were made";
     }
 }
 
