@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
 build="${KF_BUILD_DIR:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null
+./tools/configure.sh "$build" >/dev/null
 cmake --build "$build" --target KivoFerry winctl
 build=$(cd "$build" && pwd)
 out="$build/demo"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
 build="${KF_BUILD_DIR:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake
+./tools/configure.sh "$build"
 cmake --build "$build"
 cd "$build"
 exec ctest --output-on-failure -j2
