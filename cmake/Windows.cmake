@@ -4,8 +4,6 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # No DLL beside the programs: the C, C++ and thread runtimes are linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-find_package(ZLIB REQUIRED)
-
 # JsonCpp from Debian's source package, fetched by tools/setup.sh outside the source tree.
 if(DEFINED ENV{KF_DEPS_CACHE})
   set(kf_default_deps_cache "$ENV{KF_DEPS_CACHE}")
@@ -67,7 +65,7 @@ add_library(kf_app STATIC
   telemetry/install_stats.cpp
 )
 target_include_directories(kf_app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(kf_app PUBLIC kf_core ZLIB::ZLIB
+target_link_libraries(kf_app PUBLIC kf_core
   wininet shlwapi shell32 ole32 oleaut32 uuid comctl32 gdi32 user32 advapi32)
 kf_warnings(kf_app)
 

@@ -1,0 +1,143 @@
+#include "update/core/package_format.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <sstream>
+
+#include "tests/core/fixtures.h"
+#include "update/core/container.h"
+#include "update/core/sha256.h"
+
+namespace {
+
+struct ExtractedFile {
+    std::wstring path;
+    std::string content;
+};
+
+// Reads every record the way the launcher does, inflating each on its own.
+bool ReadAll(ByteSource& source, std::vector<std::wstring>& folders, std::vector<ExtractedFile>& files,
+             std::wstring tags[2], std::string containers[2]) {
+    PackageHeader header;
+    if (!ReadPackageHeader(source, header)) return false;
+    PackageCursor cursor(source, header.folderTableOffset);
+    if (!ReadPackageFolders(cursor, folders)) return false;
+    cursor.MoveTo(kPackageRecordsOffset);
+    for (int i = 0; i < header.recordCount; ++i) {
+        PackageRecord record;
+        std::string compressed, content;
+        if (!ReadRecordHeader(cursor, record) || record.folderIndex < 0 ||
+            record.folderIndex >= static_cast<int>(folders.size()) || !cursor.ReadBytes(record.compressedLength, compressed) ||
+            InflateExact(reinterpret_cast<const uint8_t*>(compressed.data()), compressed.size(), record.inflatedLength,
+                         content) != Z_OK)
+            return false;
+        files.push_back({folders[record.folderIndex] + record.name, content});
+    }
+    return ReadManifestBlob(cursor, tags[0], containers[0]) && ReadManifestBlob(cursor, tags[1], containers[1]);
+}
+
+TEST(Package, GoldenFileReadsAsTheOtherImplementationWroteIt) {
+    MemorySource source(ReadFixture("package.bin"));
+    std::vector<std::wstring> folders;
+    std::vector<ExtractedFile> files;
+    std::wstring tags[2];
+    std::string containers[2];
+    ASSERT_TRUE(ReadAll(source, folders, files, tags, containers));
+    EXPECT_EQ(folders, (std::vector<std::wstring>{L"data/", L"data/sub/", L"中文目录/"}));
+    struct Expected {
+        std::wstring path;
+        size_t size;
+        std::string sha256;
+    } expected[] = {
+        {L"data/a.txt", 5, "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824"},
+        {L"中文目录/图片.png", 10240, "e96760a87768717bcebcfd25ddc7d46b4dbc95a4b0014def080c08539f7d90d0"},
+        {L"data/sub/empty.dat", 0, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+    };
+    ASSERT_EQ(files.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(files[i].path, expected[i].path);
+        EXPECT_EQ(files[i].content.size(), expected[i].size);
+        EXPECT_EQ(Sha256Hex(files[i].content), expected[i].sha256);
+    }
+    EXPECT_EQ(tags[0], L"man1abcd");
+    EXPECT_EQ(containers[0], ReadFixture("manifest.bin"));
+    EXPECT_EQ(Sha256Hex(containers[0]), "be3ed6fb19e3f4cb8b31ad59784f5737c6447f9bd26c8659ceea5238cb17a364");
+    EXPECT_EQ(tags[1], L"");
+    EXPECT_EQ(Sha256Hex(containers[1]), "7c67cbe770c046729e3f5ad8adc8b1d168d9060155401d5a0362ca1ffcf0c099");
+}
+
+std::string SamplePackage() {
+    std::stringstream out;
+    PackageWriter writer(out);
+    writer.AddFile(0, "a.txt", "alpha");
+    writer.AddFile(1, "\xD3\xCE.bin", std::string(20000, '\x07'));
+    writer.Finish({"data/", "sub/"}, "main1234", MakeContainer("m"), "", MakeContainer("s"));
+    return out.str();
+}
+
+TEST(Package, WriterAndReaderAgree) {
+    MemorySource source(SamplePackage());
+    std::vector<std::wstring> folders;
+    std::vector<ExtractedFile> files;
+    std::wstring tags[2];
+    std::string containers[2];
+    ASSERT_TRUE(ReadAll(source, folders, files, tags, containers));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].path, L"sub/游.bin");
+    EXPECT_EQ(files[1].content, std::string(20000, '\x07'));
+    EXPECT_EQ(tags[0], L"main1234");
+    EXPECT_EQ(containers[1], MakeContainer("s"));
+}
+
+TEST(Package, ReadsNothingPastTheEnd) {
+    const std::string whole = SamplePackage();
+    // Every cut of the package fails somewhere and never reads outside it.
+    for (size_t length = 0; length < whole.size(); length += 7) {
+        MemorySource source(whole.substr(0, length));
+        std::vector<std::wstring> folders;
+        std::vector<ExtractedFile> files;
+        std::wstring tags[2];
+        std::string containers[2];
+        EXPECT_FALSE(ReadAll(source, folders, files, tags, containers)) << length;
+    }
+}
+
+TEST(Package, RefusesBadFolderTables) {
+    struct Case {
+        const char* what;
+        std::string table;
+    } cases[] = {
+        {"negative count", std::string("\xFF\xFF", 2)},
+        {"count past the end", std::string("\x02\x00\x01\x00x", 5)},
+        {"folder leaving the game folder", std::string("\x01\x00\x03\x00../", 7)},
+        {"absolute folder", std::string("\x01\x00\x03\x00/x/", 7)},
+    };
+    for (auto& c : cases) {
+        MemorySource source(c.table);
+        PackageCursor cursor(source, 0);
+        std::vector<std::wstring> folders{L"kept"};
+        EXPECT_FALSE(ReadPackageFolders(cursor, folders)) << c.what;
+        EXPECT_EQ(folders, std::vector<std::wstring>{L"kept"}) << c.what;
+    }
+}
+
+TEST(Package, ByteCountsPastTheEndAreRefusedBeforeAllocating) {
+    MemorySource source("0123456789");
+    PackageCursor cursor(source, 4);
+    std::string bytes;
+    EXPECT_FALSE(cursor.ReadBytes(7, bytes));
+    EXPECT_FALSE(cursor.ReadBytes(0xFFFFFFF0u, bytes));
+    EXPECT_TRUE(cursor.ReadBytes(6, bytes));
+    EXPECT_EQ(bytes, "456789");
+    cursor.MoveTo(100);
+    EXPECT_FALSE(cursor.Skip(0) && cursor.ReadBytes(1, bytes));
+}
+
+TEST(Sha256, KnownDigests) {
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256Hex("hello"), "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824");
+    EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+}  // namespace

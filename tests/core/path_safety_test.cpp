@@ -1,0 +1,27 @@
+#include "update/core/path_safety.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IsSafeRelativePath, KeepsEverythingBelowTheGameFolder) {
+    struct Case {
+        std::wstring path;
+        bool safe;
+    } cases[] = {
+        {L"data/sub/a.txt", true},   {L"data\\sub\\a.txt", true}, {L"中文目录/图片.png", true},
+        {L"data/", true},            {L"a..b/c", true},           {L"console/x", true},
+        {L"COM0", true},             {L".hidden", true},          {L"con.d/x", false},
+        {L"", false},                {L"/etc/passwd", false},     {L"\\windows", false},
+        {L"\\\\server\\share\\x", false}, {L"C:\\x", false},      {L"c:x", false},
+        {L"a.txt:stream", false},    {L"../x", false},            {L"data/../../x", false},
+        {L"data\\..\\x", false},     {L"data/.. /x", false},      {L"data/.../x", false},
+        {L"./x", false},             {L"CON", false},             {L"data/nul.txt", false},
+        {L"Aux", false},             {L"LPT9.log", false},        {L"com1", false},
+        {L"a\nb", false},
+    };
+    for (auto& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << std::string(c.path.begin(), c.path.end());
+    EXPECT_TRUE(IsSafeRelativePath(L"", true));
+}
+
+}  // namespace

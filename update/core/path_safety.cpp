@@ -1,0 +1,49 @@
+#include "update/core/path_safety.h"
+
+#include <cwctype>
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+std::wstring Upper(std::wstring text) {
+    for (auto& c : text) c = static_cast<wchar_t>(std::towupper(c));
+    return text;
+}
+
+bool IsDeviceName(const std::wstring& segment) {
+    // Windows ignores the extension and trailing blanks and dots: "nul.txt" and "CON " are devices too.
+    std::wstring base = Upper(segment.substr(0, segment.find(L'.')));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
+        base == L"CONOUT$")
+        return true;
+    if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0))
+        return base[3] >= L'1' && base[3] <= L'9';
+    return false;
+}
+
+bool IsDotsAndBlanks(const std::wstring& segment) {
+    if (segment.empty()) return false;
+    for (wchar_t c : segment)
+        if (c != L'.' && c != L' ') return false;
+    return true;
+}
+
+}  // namespace
+
+bool IsSafeRelativePath(const std::wstring& path, bool allowEmpty) {
+    if (path.empty()) return allowEmpty;
+    if (IsSeparator(path[0])) return false;
+    for (wchar_t c : path)
+        if (c < 0x20 || c == L':') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        const std::wstring segment = path.substr(start, end - start);
+        if (IsDotsAndBlanks(segment) || IsDeviceName(segment)) return false;
+        start = end + 1;
+    }
+    return true;
+}
