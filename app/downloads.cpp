@@ -42,15 +42,25 @@ void CGlobalModule::DownloadToTemp(const std::wstring& url, int tag, const std::
     Queue(task);
 }
 
-void CGlobalModule::DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
-                                     const std::wstring& resourcePath) {
+DownloadTask CGlobalModule::MirroredTask(int tag, const std::wstring& savePath, const std::wstring& resourcePath) const {
     DownloadTask task;
     task.url = resourcePath;
     task.tag = tag;
     task.savePath = savePath;
-    task.extra = extra;
-    task.toMemory = true;
     task.urls = AppendToEach(hostList, resourcePath);
     task.urlCount = static_cast<int>(task.urls.size());
+    return task;
+}
+
+void CGlobalModule::DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath) {
+    DownloadTask task = MirroredTask(tag, savePath, resourcePath);
+    Queue(task);
+}
+
+void CGlobalModule::DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
+                                     const std::wstring& resourcePath) {
+    DownloadTask task = MirroredTask(tag, savePath, resourcePath);
+    task.extra = extra;
+    task.toMemory = true;
     Queue(task);
 }

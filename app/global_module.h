@@ -48,6 +48,9 @@ public:
     void DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
                           const std::wstring& resourcePath);
 
+    // Into a file at `savePath`, from every download host joined with `resourcePath`.
+    void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath);
+
     // Counts this start once (not for post-setup or show-desktop starts) and returns the count.
     int GetRunCount();
 
@@ -93,6 +96,7 @@ public:
 
 private:
     void Queue(DownloadTask& task);
+    DownloadTask MirroredTask(int tag, const std::wstring& savePath, const std::wstring& resourcePath) const;
     void LoadConfiguration(const std::tm& now);
 
     std::wstring commandLine_;

@@ -63,6 +63,10 @@ add_library(kf_app STATIC
   net/plain_http_get.cpp
   net/thread_holder.cpp
   telemetry/install_stats.cpp
+  update/file_io.cpp
+  update/manifest_file.cpp
+  update/package_file.cpp
+  update/update_state.cpp
 )
 target_include_directories(kf_app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(kf_app PUBLIC kf_core

@@ -1,0 +1,27 @@
+// Files of the game folder: written whole under a temporary name and moved into place, so that a
+// crash never leaves a half-written file under the real name; and read at random offsets.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/unique_handle.h"
+#include "update/core/package_format.h"
+
+// Writes `size` bytes to `path` (replacing it) via "<path>.kftmp". False when the file cannot be
+// created or written; nothing is left under either name then.
+bool WriteFileAtomically(const std::wstring& path, const void* data, size_t size);
+
+// The bytes of a stored file, read on demand.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(const std::wstring& path);
+    bool IsOpen() const { return static_cast<bool>(file_); }
+    uint64_t Size() const override { return size_; }
+    bool ReadAt(uint64_t offset, void* out, size_t count) override;
+
+private:
+    UniqueFile file_;
+    uint64_t size_ = 0;
+};

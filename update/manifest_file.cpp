@@ -1,0 +1,160 @@
+#include "update/manifest_file.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+#include <zlib.h>
+
+#include "app/core/text.h"
+#include "app/folders.h"
+#include "app/global_module.h"
+#include "app/message_box.h"
+#include "app/unique_handle.h"
+#include "update/core/container.h"
+#include "update/download_tags.h"
+#include "update/file_io.h"
+#include "update/update_state.h"
+
+const wchar_t* ManifestPrefix(int index) { return index == 0 ? L"zu.manifest" : L"zus.manifest"; }
+
+namespace {
+
+void ShowInflateFailure(const std::wstring& path, int error) {
+    ShowMessageBox(nullptr, FormatText(L"%ls,%d", path.c_str(), error), L"解压文件失败", MB_OK);
+}
+
+// Inflates and parses a whole container; shows what went wrong.
+bool ParseContainer(const std::string& container, const std::wstring& path, ManifestPayload& payload) {
+    std::string bytes;
+    const int error = InflateContainer(container, bytes);
+    if (error != Z_OK) {
+        ShowInflateFailure(path, error);
+        return false;
+    }
+    std::wstring problem;
+    if (!ParseManifestPayload(bytes, payload, problem)) {
+        ShowMessageBox(nullptr, problem, L"Error", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    FileSource source(path);
+    if (!source.IsOpen() || source.Size() > kMaxInflatedBytes) return false;
+    bytes.assign(static_cast<size_t>(source.Size()), '\0');
+    return bytes.empty() || source.ReadAt(0, &bytes[0], bytes.size());
+}
+
+template <typename Visit>
+void ForEachClientFile(const std::wstring& prefix, Visit visit) {
+    const std::wstring folder = App().clientDir;
+    WIN32_FIND_DATAW entry;
+    UniqueFindFile find(FindFirstFileW((folder + L"*").c_str(), &entry));
+    if (!find) return;
+    do {
+        if (std::wstring(entry.cFileName).find(prefix) != std::wstring::npos) {
+            if (!visit(folder + entry.cFileName)) return;
+        }
+    } while (FindNextFileW(find.get(), &entry));
+}
+
+}  // namespace
+
+bool ManifestFile::LoadFromFile(const std::wstring& filePath) {
+    path = filePath;
+    std::string bytes;
+    if (!ReadWholeFile(filePath, bytes)) return false;
+    return ParseContainer(bytes, filePath, payload);
+}
+
+void ManifestFile::Queue(const ManifestEntry& entry) const {
+    App().DownloadToMemory(index == 0 ? DT_FILE : DT_FILE_SPECIAL, App().gameDir + entry.relativePath,
+                           entry.DisplayText(), entry.ServerPath());
+}
+
+int ManifestFile::CompareWith(const ManifestFile& local) {
+    toFetch = 0;
+    fetched = 0;
+    std::vector<const ManifestEntry*> changed;
+    for (const auto& [name, entry] : payload.entries) {
+        const auto found = local.payload.entries.find(name);
+        if (found != local.payload.entries.end() && found->second.hash == entry.hash) continue;
+        changed.push_back(&entry);
+    }
+    toFetch = static_cast<int>(changed.size());
+    int bytes = 0;
+    for (const ManifestEntry* entry : changed) {
+        Queue(*entry);
+        bytes += static_cast<int>(entry->size);
+    }
+    return bytes;
+}
+
+void ManifestFile::FetchAll() {
+    fetched = 0;
+    toFetch = static_cast<int>(payload.entries.size());
+    for (const auto& [name, entry] : payload.entries) Queue(entry);
+}
+
+bool ManifestFile::StoreEntryPayload(const std::string& body, const std::wstring& targetPath) {
+    std::string content;
+    const int error = InflateContainer(body, content);
+    if (error != Z_OK) {
+        ShowInflateFailure(targetPath, error);
+        return false;
+    }
+    // A file that cannot be written is a failure: counting it would finish the manifest without it.
+    if (!WriteFileAtomically(targetPath, content.data(), content.size())) {
+        ShowMessageBox(nullptr, FormatText(L"%ls,%d", targetPath.c_str(), 0), L"创建文件失败,检查是否游戏运行中", MB_OK);
+        return false;
+    }
+    return ++fetched == toFetch;
+}
+
+std::wstring FindLocalManifest(const std::wstring& prefix) {
+    std::wstring found;
+    ForEachClientFile(prefix, [&](const std::wstring& path) {
+        found = path;
+        return false;
+    });
+    return found;
+}
+
+void DeleteManifestFiles(const std::wstring& prefix) {
+    ForEachClientFile(prefix, [](const std::wstring& path) {
+        DeleteFileW(path.c_str());
+        return true;
+    });
+}
+
+void LoadFromDownload(const std::string& body, const std::wstring& localPath, int index) {
+    UpdateState& state = TheUpdateState();
+    auto current = std::make_unique<ManifestFile>(index);
+    current->path = localPath;
+    current->raw = body;
+    if (!ParseContainer(current->raw, localPath, current->payload)) return;
+    ManifestFile& manifest = *(state.current[index] = std::move(current));
+    for (const auto& folder : manifest.payload.folders) {
+        std::wstring full = App().gameDir + folder;
+        ReplaceAll(full, L"/", L"\\");
+        if (!PathFileExistsW(full.c_str())) CreateDirectories(full);
+    }
+
+    const std::wstring localManifest = FindLocalManifest(ManifestPrefix(index));
+    int bytes = 0;
+    if (localManifest.empty()) {
+        manifest.FetchAll();
+        bytes = static_cast<int>(manifest.payload.totalSize);
+    } else {
+        state.local[index] = std::make_unique<ManifestFile>(index);
+        if (!state.local[index]->LoadFromFile(localManifest)) {
+            ShowMessageBox(nullptr, localManifest, L"读取本地Manifest文件信息失败", MB_OK);
+            state.SetBytesToFetch(index, 0);
+            return;
+        }
+        bytes = manifest.CompareWith(*state.local[index]);
+    }
+    state.SetBytesToFetch(index, bytes);
+    // Nothing to fetch (all current, or an empty manifest): the manifest is finished now.
+    if (manifest.toFetch == 0) state.FinishManifest(index);
+}

@@ -1,0 +1,46 @@
+// Manifests on disk and from the server: comparing them, fetching what changed, and storing the
+// finished manifest.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "update/core/manifest_format.h"
+
+// Index 0 is the main manifest, 1 the special one.
+const wchar_t* ManifestPrefix(int index);
+
+class ManifestFile {
+public:
+    explicit ManifestFile(int index) : index(index) {}
+
+    // Reads and parses a stored manifest; false (with a message for a corrupt one) when it cannot.
+    bool LoadFromFile(const std::wstring& filePath);
+    // Queues every entry of this manifest that `local` lacks or holds with another hash; the bytes
+    // they add up to.
+    int CompareWith(const ManifestFile& local);
+    // Queues every entry.
+    void FetchAll();
+    // Inflates one downloaded entry into place; true exactly once, when the last entry is written.
+    bool StoreEntryPayload(const std::string& body, const std::wstring& targetPath);
+
+    const int index;
+    std::wstring path;
+    ManifestPayload payload;
+    std::string raw;  // the container as downloaded, written out unchanged when the manifest finishes
+    int toFetch = 0;
+    std::atomic<int> fetched{0};
+
+private:
+    void Queue(const ManifestEntry& entry) const;
+};
+
+// A downloaded manifest (tag DT_MANIFEST or DT_MANIFEST_SPECIAL): parse it, create its folders, compare
+// it with the stored one and queue the changed files; a manifest with nothing to fetch finishes at once.
+void LoadFromDownload(const std::string& body, const std::wstring& localPath, int index);
+
+// The first file of the client folder whose name contains `prefix`, or empty.
+std::wstring FindLocalManifest(const std::wstring& prefix);
+// Deletes every file of the client folder whose name contains `prefix`.
+void DeleteManifestFiles(const std::wstring& prefix);

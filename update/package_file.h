@@ -1,0 +1,18 @@
+// The full package: fetched into the pack folder, then unpacked record by record into the game folder
+// together with its two manifests.
+#pragma once
+
+#include <string>
+
+// "zu.zip" + the first 4 and last 4 characters of the version text (at least 4 characters).
+std::wstring PackageName(const std::wstring& version);
+
+// "zuReleasePack/" or "zuDebugPack/", as the update is a release or a debug one.
+std::wstring PackFolder();
+
+// Queues the package download (tag DT_PACKAGE) into the pack folder of the game folder.
+void RequestPackage(const std::wstring& version);
+
+// Unpacks the stored package: folders, files, then the two manifests. False (after its message)
+// when anything is wrong; the package file is removed after a complete install.
+bool InstallPackage(const std::wstring& packagePath);

@@ -1,0 +1,32 @@
+// The process-wide record of one resource update: its manifests, byte counts and transfer rate.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "update/manifest_file.h"
+
+struct UpdateState {
+    std::unique_ptr<ManifestFile> current[2];
+    std::unique_ptr<ManifestFile> local[2];
+    int bytesToFetch[2] = {-1, -1};
+    std::atomic<int> totalToFetch{0};
+    std::atomic<int> transferred{0};
+    std::atomic<int> windowBytes{0};
+    float windowStart = 0.0f;
+    float rate = 0.0f;
+    std::atomic<int> pendingManifests{0};
+
+    // The update's final step, run when the last pending manifest finishes.
+    void (*complete)() = nullptr;
+
+    // Forgets the manifests and byte counts of the previous update.
+    void ResetUpdateState();
+    // Stores the finished manifest (replacing every older file of its prefix) and, when it was the
+    // last pending one, runs the final step.
+    void FinishManifest(int index);
+    // Sets bytes to fetch of one manifest and the total of the known ones.
+    void SetBytesToFetch(int index, int bytes);
+};
+
+UpdateState& TheUpdateState();
