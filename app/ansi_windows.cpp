@@ -16,3 +16,14 @@ bool AnsiToWide(const char* bytes, size_t count, std::wstring& out) {
     out.assign(buffer.data(), size);
     return true;
 }
+
+bool WideToAnsi(const std::wstring& text, std::string& out) {
+    out.clear();
+    if (text.empty()) return true;
+    const int length = static_cast<int>(text.size());
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), length, nullptr, 0, nullptr, &lossy);
+    if (size <= 0 || lossy) return false;
+    out.resize(size);
+    return WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), length, &out[0], size, nullptr, nullptr) == size;
+}

@@ -10,3 +10,4 @@ target_sources(kf_core PRIVATE app/ansi_posix.cpp)
 
 find_package(GTest REQUIRED)
 add_subdirectory(tests/core)
+add_subdirectory(tools/publisher)

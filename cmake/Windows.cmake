@@ -107,5 +107,6 @@ endfunction()
 
 add_subdirectory(tests/core)
 add_subdirectory(tests/win)
+add_subdirectory(tools/publisher)
 add_subdirectory(tools/winctl)
 add_subdirectory(bench)

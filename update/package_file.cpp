@@ -10,6 +10,7 @@
 #include "app/message_box.h"
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
+#include "update/core/package_walk.h"
 #include "update/core/path_safety.h"
 #include "update/download_tags.h"
 #include "update/file_io.h"
@@ -28,73 +29,57 @@ void ShowFailure(const std::wstring& text, int code, const wchar_t* caption) {
     ShowMessageBox(nullptr, FormatText(L"%ls,%d", text.c_str(), code), caption, MB_OK);
 }
 
-bool ReadFolderTable(PackageCursor& cursor) {
-    std::vector<std::wstring>& folders = App().packageFolders;
-    folders.clear();
-    if (!ReadPackageFolders(cursor, folders)) return false;
-    for (const auto& folder : folders) EnsureFolder(App().gameDir + folder);
-    return true;
-}
+// Creates what the walk finds in the game folder, as the launcher reports it.
+class InstallSink : public PackageSink {
+public:
+    bool OnFolders(const std::vector<std::wstring>& folders) override {
+        App().packageFolders = folders;
+        EnsureFolder(App().gameDir);
+        for (const auto& folder : folders) EnsureFolder(App().gameDir + folder);
+        return true;
+    }
 
-bool ExtractOne(PackageCursor& cursor, const std::wstring& packagePath) {
-    const std::vector<std::wstring>& folders = App().packageFolders;
-    PackageRecord record;
-    if (!ReadRecordHeader(cursor, record)) {
-        ShowFailure(packagePath, Z_DATA_ERROR, L"解压文件失败");
-        return false;
-    }
-    if (record.folderIndex < 0 || record.folderIndex >= static_cast<int>(folders.size())) {
-        ShowFailure(L"Package FolderIdx Out of Range ", record.folderIndex, L"Error");
-        return false;
-    }
-    std::string compressed, content;
-    const std::wstring& folder = folders[record.folderIndex];
-    int error = cursor.ReadBytes(record.compressedLength, compressed) ? Z_OK : Z_DATA_ERROR;
-    if (error == Z_OK && !IsSafeRelativePath(folder + record.name)) error = Z_DATA_ERROR;
-    if (error == Z_OK)
-        error = InflateExact(reinterpret_cast<const uint8_t*>(compressed.data()), compressed.size(),
-                             record.inflatedLength, content);
-    if (error != Z_OK) {
-        ShowFailure(record.name, error, L"解压文件失败");
-        return false;
-    }
-    const std::wstring directory = App().gameDir + folder;
-    EnsureFolder(directory);
-    const std::wstring path = directory + record.name;
-    if (!WriteFileAtomically(path, content.data(), content.size())) {
+    bool OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) override {
+        const std::wstring directory = App().gameDir + folder;
+        EnsureFolder(directory);
+        const std::wstring path = directory + name;
+        if (WriteFileAtomically(path, content.data(), content.size())) return true;
         ShowFailure(path, 0, L"创建文件失败,检查是否游戏运行中");
         return false;
     }
-    return true;
-}
 
-bool ExtractFiles(PackageCursor& cursor, int recordCount, const std::wstring& packagePath) {
-    EnsureFolder(App().gameDir);
-    for (int i = 0; i < recordCount; ++i)
-        if (!ExtractOne(cursor, packagePath)) return false;
-    return true;
-}
-
-bool StoreManifests(PackageCursor& cursor, const std::wstring& packagePath) {
-    DeleteManifestFiles(ManifestPrefix(0));
-    DeleteManifestFiles(ManifestPrefix(1));
-    EnsureFolder(App().gameDir);
-    EnsureFolder(App().clientDir);
-    for (int index = 0; index < 2; ++index) {
-        std::wstring tag;
-        std::string container;
-        if (!ReadManifestBlob(cursor, tag, container)) {
-            ShowFailure(packagePath, Z_DATA_ERROR, L"解压文件失败");
-            return false;
+    bool OnManifest(int index, const std::wstring& tag, const std::string& container) override {
+        if (index == 0) {
+            DeleteManifestFiles(ManifestPrefix(0));
+            DeleteManifestFiles(ManifestPrefix(1));
+            EnsureFolder(App().clientDir);
         }
-        const std::wstring path = App().clientDir + ManifestPrefix(index) + tag;
-        if (!IsSafeRelativePath(ManifestPrefix(index) + tag) ||
-            !WriteFileAtomically(path, container.data(), container.size())) {
-            ShowMessageBox(nullptr, L"创建manifest文件失败", L"Error", MB_OK);
-            return false;
-        }
+        const std::wstring name = ManifestPrefix(index) + tag;
+        if (IsSafeRelativePath(name) && WriteFileAtomically(App().clientDir + name, container.data(), container.size()))
+            return true;
+        ShowMessageBox(nullptr, L"创建manifest文件失败", L"Error", MB_OK);
+        return false;
     }
-    return true;
+};
+
+void Report(const PackageProblem& problem, const std::wstring& packagePath) {
+    switch (problem.kind) {
+    case PackageProblem::FolderOutOfRange:
+        ShowFailure(L"Package FolderIdx Out of Range ", problem.value, L"Error");
+        break;
+    case PackageProblem::UnsafeName:
+        ShowFailure(problem.name, Z_DATA_ERROR, L"解压文件失败");
+        break;
+    case PackageProblem::InflateFailed:
+        ShowFailure(problem.name, problem.value, L"解压文件失败");
+        break;
+    case PackageProblem::Corrupt:
+        ShowFailure(packagePath, Z_DATA_ERROR, L"解压文件失败");
+        break;
+    case PackageProblem::SinkRefused:  // the sink has shown its message
+    case PackageProblem::None:
+        break;
+    }
 }
 
 }  // namespace
@@ -111,22 +96,14 @@ void RequestPackage(const std::wstring& version) {
 }
 
 bool InstallPackage(const std::wstring& packagePath) {
-    bool installed = false;
+    PackageProblem problem;
     {
         FileSource source(packagePath);
-        PackageHeader header;
-        if (!source.IsOpen() || !ReadPackageHeader(source, header)) {
-            ShowFailure(packagePath, Z_DATA_ERROR, L"解压文件失败");
-            return false;
-        }
-        PackageCursor cursor(source, header.folderTableOffset);
-        if (!ReadFolderTable(cursor)) {
-            ShowFailure(packagePath, Z_DATA_ERROR, L"解压文件失败");
-            return false;
-        }
-        cursor.MoveTo(kPackageRecordsOffset);
-        installed = ExtractFiles(cursor, header.recordCount, packagePath) && StoreManifests(cursor, packagePath);
+        InstallSink sink;
+        problem = WalkPackage(source, sink);
     }
-    if (installed) DeleteFileW(packagePath.c_str());
-    return installed;
+    Report(problem, packagePath);
+    if (problem.kind != PackageProblem::None) return false;
+    DeleteFileW(packagePath.c_str());
+    return true;
 }

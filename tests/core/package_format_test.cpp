@@ -7,6 +7,7 @@
 
 #include "tests/core/fixtures.h"
 #include "update/core/container.h"
+#include "update/core/package_walk.h"
 #include "update/core/sha256.h"
 
 namespace {
@@ -16,25 +17,40 @@ struct ExtractedFile {
     std::string content;
 };
 
-// Reads every record the way the launcher does, inflating each on its own.
+// Keeps whatever the walk hands over.
+class Collect : public PackageSink {
+public:
+    bool OnFolders(const std::vector<std::wstring>& found) override {
+        folders = found;
+        return true;
+    }
+    bool OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) override {
+        files.push_back({folder + name, content});
+        return true;
+    }
+    bool OnManifest(int index, const std::wstring& tag, const std::string& container) override {
+        tags[index] = tag;
+        containers[index] = container;
+        return true;
+    }
+
+    std::vector<std::wstring> folders;
+    std::vector<ExtractedFile> files;
+    std::wstring tags[2];
+    std::string containers[2];
+};
+
 bool ReadAll(ByteSource& source, std::vector<std::wstring>& folders, std::vector<ExtractedFile>& files,
              std::wstring tags[2], std::string containers[2]) {
-    PackageHeader header;
-    if (!ReadPackageHeader(source, header)) return false;
-    PackageCursor cursor(source, header.folderTableOffset);
-    if (!ReadPackageFolders(cursor, folders)) return false;
-    cursor.MoveTo(kPackageRecordsOffset);
-    for (int i = 0; i < header.recordCount; ++i) {
-        PackageRecord record;
-        std::string compressed, content;
-        if (!ReadRecordHeader(cursor, record) || record.folderIndex < 0 ||
-            record.folderIndex >= static_cast<int>(folders.size()) || !cursor.ReadBytes(record.compressedLength, compressed) ||
-            InflateExact(reinterpret_cast<const uint8_t*>(compressed.data()), compressed.size(), record.inflatedLength,
-                         content) != Z_OK)
-            return false;
-        files.push_back({folders[record.folderIndex] + record.name, content});
+    Collect sink;
+    if (WalkPackage(source, sink).kind != PackageProblem::None) return false;
+    folders = sink.folders;
+    files = sink.files;
+    for (int i = 0; i < 2; ++i) {
+        tags[i] = sink.tags[i];
+        containers[i] = sink.containers[i];
     }
-    return ReadManifestBlob(cursor, tags[0], containers[0]) && ReadManifestBlob(cursor, tags[1], containers[1]);
+    return true;
 }
 
 TEST(Package, GoldenFileReadsAsTheOtherImplementationWroteIt) {
@@ -132,6 +148,34 @@ TEST(Package, ByteCountsPastTheEndAreRefusedBeforeAllocating) {
     EXPECT_EQ(bytes, "456789");
     cursor.MoveTo(100);
     EXPECT_FALSE(cursor.Skip(0) && cursor.ReadBytes(1, bytes));
+}
+
+TEST(Package, WalkReportsWhereItStopped) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> folders;
+        int16_t folderIndex;
+        std::string name;
+        PackageProblem::Kind kind;
+        int value;
+    } cases[] = {
+        {"folder index equal to the count", {"a/"}, 1, "x", PackageProblem::FolderOutOfRange, 1},
+        {"negative folder index", {"a/"}, -2, "x", PackageProblem::FolderOutOfRange, -2},
+        {"name leaving the folder", {"a/"}, 0, "../../x", PackageProblem::UnsafeName, 0},
+        {"folder and name merging into a device", {"co"}, 0, "n", PackageProblem::UnsafeName, 0},
+    };
+    for (auto& c : cases) {
+        std::stringstream out;
+        PackageWriter writer(out);
+        writer.AddFile(c.folderIndex, c.name, "content");
+        writer.Finish(c.folders, "", MakeContainer(""), "", MakeContainer(""));
+        MemorySource source(out.str());
+        Collect sink;
+        const PackageProblem problem = WalkPackage(source, sink);
+        EXPECT_EQ(problem.kind, c.kind) << c.what;
+        EXPECT_EQ(problem.value, c.value) << c.what;
+        EXPECT_TRUE(sink.files.empty()) << c.what;
+    }
 }
 
 TEST(Sha256, KnownDigests) {
