@@ -109,6 +109,7 @@ public:
         texts_.push_back(text);
         return index;
     }
+    size_t Size() const { return texts_.size(); }
     bool Ansi(std::vector<std::string>& out) const {
         for (const auto& text : texts_) {
             std::string bytes;
@@ -258,6 +259,11 @@ bool Publish(const PublishOptions& options, PublishSummary& summary, std::string
         if (!AddFile(file, options.out, manifests[file.special ? 1 : 0], packageFolders, package, summary, error))
             return false;
 
+    // The formats count records and folders in signed 16 bits.
+    if (summary.mainFiles + summary.specialFiles > 32767 || packageFolders.Size() > 32767) {
+        error = "a package can hold at most 32767 files in at most 32767 folders";
+        return false;
+    }
     std::string containers[2];
     std::vector<std::string> folders;
     if (!ManifestContainer(manifests[0], options.formatWord, containers[0]) ||

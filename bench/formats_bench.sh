@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Publishes a generated game of about 1.5 GiB (half incompressible, half compressible files), then
+# measures under wine: the launcher's package install against a bare uncompress-and-write loop over the
+# same records, the install's peak working set, and CompareWith over two manifests of 100,000 entries.
+# Usage: bench/formats_bench.sh [MIB_PER_KIND]   (default 768: 768 MiB random + 768 MiB text)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+per_kind="${1:-768}"
+build="${KF_BUILD_DIR:-build}"
+./tools/setup.sh >/dev/null
+./tools/configure.sh "$build" >/dev/null
+cmake --build "$build" --target formats_bench native >/dev/null
+build=$(cd "$build" && pwd)
+work=$(mktemp -d)
+trap '"$build/wine-env.sh" stop; rm -rf "$work"' EXIT
+
+mkdir -p "$work/game/random" "$work/game/text/sub" "$work/prog" "$work/bare"
+files=$((per_kind / 16))
+for i in $(seq 1 "$files"); do
+  head -c 16M /dev/urandom >"$work/game/random/r$i.bin"
+  head -c 16M < <(yes "compressible line $i of the generated game, with a little variety: $RANDOM") \
+    >"$work/game/text/sub/t$i.txt"
+done
+echo "game: $(du -sh "$work/game" | cut -f1) in $((files * 2)) files of 16 MiB"
+start=$(date +%s%3N)
+"$build/native/bin/kf_publish" --game "$work/game" --out "$work/out" --resinfover 1.0.0.1 --pack bench0001 \
+  --manifest1 main0001 --manifest2 spec0001 >/dev/null
+echo "publish (native): $(($(date +%s%3N) - start)) ms; package $(du -h "$work"/out/zuReleasePack/* | cut -f1)"
+
+"$build/wine-env.sh" start >/dev/null
+package=$(ls "$work"/out/zuReleasePack/*)
+winpath() { echo "Z:${1//\//\\}"; }
+mkdir -p "$work/prog/client/zuReleasePack"
+cp "$package" "$work/prog/client/zuReleasePack/"
+run() { "$build/wine-run.sh" "$build/bin/formats_bench.exe" "$@" | grep -v '^[0-9a-f]*:err:'; }
+install=$(run install "$(winpath "$work/prog/client/zuReleasePack/$(basename "$package")")" "$(winpath "$work/prog")\\")
+bare=$(run bare "$(winpath "$package")" "$(winpath "$work/bare")\\")
+echo "$install"
+echo "$bare"
+run compare 100000
+python3 - "$install" "$bare" <<'PY'
+import re, sys
+t_install = float(re.search(r"install: ([\d.]+) s", sys.argv[1]).group(1))
+t_bare = float(re.search(r"bare: ([\d.]+) s", sys.argv[2]).group(1))
+peak = float(re.search(r"peak working set ([\d.]+) MiB", sys.argv[1]).group(1))
+largest = float(re.search(r"largest record ([\d.]+) MiB", sys.argv[2]).group(1))
+print("install speed / bare loop speed: %.3f (target >= 0.9)" % (t_bare / t_install))
+print("install peak %.1f MiB against the bound 64 MiB + largest record = %.1f MiB" % (peak, 64 + largest))
+PY
