@@ -1,9 +1,12 @@
-#include "app/downloads.h"
+// The application's download requests.
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "app/core/text.h"
 #include "app/global_module.h"
+#include "app/messages.h"
 
 namespace {
 
@@ -17,8 +20,6 @@ const std::wstring& TempFolder() {
 }
 
 }  // namespace
-
-int OnDownloadEvent(DownloadTask*, int, int, int) { return 0; }
 
 void CGlobalModule::Queue(DownloadTask& task) {
     if (!downloader) return;
@@ -50,6 +51,22 @@ DownloadTask CGlobalModule::MirroredTask(int tag, const std::wstring& savePath, 
     task.urls = AppendToEach(hostList, resourcePath);
     task.urlCount = static_cast<int>(task.urls.size());
     return task;
+}
+
+void CGlobalModule::DownloadUrl(int tag, const std::wstring& url, const std::wstring& savePath, bool nameFromUrl) {
+    DownloadTask task;
+    task.url = url;
+    task.tag = tag;
+    task.savePath = savePath;
+    task.nameFromUrl = nameFromUrl;
+    Queue(task);
+}
+
+void CGlobalModule::PostStatusText(const std::wstring& text, float rate) {
+    auto* copy = new std::wstring(text);
+    LPARAM rateBits = 0;
+    std::memcpy(&rateBits, &rate, sizeof rate);
+    if (!PostMessageW(formLogin.Window(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(copy), rateBits)) delete copy;
 }
 
 void CGlobalModule::DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath) {

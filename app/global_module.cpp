@@ -2,7 +2,7 @@
 
 #include "app/core/login_url.h"
 #include "app/core/run_mode.h"
-#include "app/downloads.h"
+#include "update/update_driver.h"
 #include "app/folders.h"
 #include "app/profile.h"
 #include "kf_build_config.h"

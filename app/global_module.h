@@ -48,8 +48,13 @@ public:
     void DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
                           const std::wstring& resourcePath);
 
+    // One URL into a file: `savePath`, or the URL's last segment in the folder `savePath`.
+    void DownloadUrl(int tag, const std::wstring& url, const std::wstring& savePath, bool nameFromUrl);
     // Into a file at `savePath`, from every download host joined with `resourcePath`.
     void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath);
+
+    // Posts UM_UPDATE_STATUS with a copy of `text` that the login form frees.
+    void PostStatusText(const std::wstring& text, float rate);
 
     // Counts this start once (not for post-setup or show-desktop starts) and returns the count.
     int GetRunCount();

@@ -47,6 +47,7 @@ target_sources(kf_core PRIVATE app/ansi_windows.cpp)
 add_library(kf_app STATIC
   app/downloads.cpp
   app/folders.cpp
+  app/game_launch.cpp
   app/global_module.cpp
   app/launcher.cpp
   app/message_box.cpp
@@ -66,7 +67,10 @@ add_library(kf_app STATIC
   update/file_io.cpp
   update/manifest_file.cpp
   update/package_file.cpp
+  update/update_driver.cpp
   update/update_state.cpp
+  update/version_check.cpp
+  update/version_files.cpp
 )
 target_include_directories(kf_app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(kf_app PUBLIC kf_core

@@ -1,6 +1,10 @@
 #include "forms/form_login.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
+
+#include "app/core/text.h"
 
 #include "app/global_module.h"
 #include "app/messages.h"
@@ -57,13 +61,50 @@ void CFormLogin::Paint() {
     SetTextColor(dc, RGB(150, 160, 185));
     line.top = client.bottom / 2 + 16;
     line.bottom = client.bottom;
-    const std::wstring version = L"3.0.0.0";
+    const std::wstring label = VersionText();
+    const std::wstring version = FormatText(L"3.0.0.0   %ls   %ls  %.0f%%", label.c_str(), StatusText().c_str(), progress_ * 100);
     DrawTextW(dc, version.c_str(), -1, &line, DT_CENTER | DT_TOP | DT_SINGLELINE);
     EndPaint(window_, &paint);
 }
 
+void CFormLogin::SetVersionText(const std::wstring& text) {
+    {
+        std::lock_guard<std::mutex> hold(textLock_);
+        versionText_ = text;
+    }
+    if (window_) InvalidateRect(window_, nullptr, FALSE);
+}
+
+std::wstring CFormLogin::VersionText() const {
+    std::lock_guard<std::mutex> hold(textLock_);
+    return versionText_;
+}
+
+std::wstring CFormLogin::StatusText() const {
+    std::lock_guard<std::mutex> hold(textLock_);
+    return statusText_;
+}
+
 LRESULT CFormLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case UM_UPDATE_PROGRESS: {
+        float value;
+        const uint32_t bits = static_cast<uint32_t>(wParam);
+        std::memcpy(&value, &bits, sizeof value);
+        progress_ = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+        if (window_) InvalidateRect(window_, nullptr, FALSE);
+        return 0;
+    }
+    case UM_UPDATE_STATUS: {
+        // The text was allocated by the sender and belongs to this window now.
+        std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(wParam));
+        {
+            std::lock_guard<std::mutex> hold(textLock_);
+            statusText_ = *text;
+        }
+        if (window_) InvalidateRect(window_, nullptr, FALSE);
+        return 0;
+    }
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

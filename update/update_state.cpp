@@ -1,10 +1,30 @@
 #include "update/update_state.h"
 
+#include <windows.h>
+
 #include "update/file_io.h"
 
 UpdateState& TheUpdateState() {
     static UpdateState state;
     return state;
+}
+
+int UpdateState::AddTransferred(int bytes) {
+    const float now = static_cast<float>(GetTickCount());
+    if (windowStart == 0.0f) {
+        windowStart = now;
+        rate = static_cast<float>(bytes);
+        windowBytes = bytes / 1000;
+    } else if (bytes > 0) {
+        windowBytes += bytes;
+        const float elapsed = now - windowStart;
+        if (elapsed >= 1000.0f) {
+            rate = static_cast<float>(windowBytes.load()) / elapsed;
+            windowStart = now;
+            windowBytes = 0;
+        }
+    }
+    return transferred += bytes;
 }
 
 void UpdateState::ResetUpdateState() {

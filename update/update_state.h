@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "update/manifest_file.h"
+#include "update/update_driver.h"
 
 struct UpdateState {
     std::unique_ptr<ManifestFile> current[2];
@@ -18,13 +19,15 @@ struct UpdateState {
     std::atomic<int> pendingManifests{0};
 
     // The update's final step, run when the last pending manifest finishes.
-    void (*complete)() = nullptr;
+    void (*complete)() = &UpdateComplete;
 
     // Forgets the manifests and byte counts of the previous update.
     void ResetUpdateState();
     // Stores the finished manifest (replacing every older file of its prefix) and, when it was the
     // last pending one, runs the final step.
     void FinishManifest(int index);
+    // Counts received bytes and keeps the transfer rate over windows of at least a second; the new total.
+    int AddTransferred(int bytes);
     // Sets bytes to fetch of one manifest and the total of the known ones.
     void SetBytesToFetch(int index, int bytes);
 };

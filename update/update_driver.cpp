@@ -1,0 +1,191 @@
+#include "update/update_driver.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <cstring>
+
+#include "app/core/text.h"
+#include "app/folders.h"
+#include "app/game_launch.h"
+#include "app/global_module.h"
+#include "app/message_box.h"
+#include "app/messages.h"
+#include "app/profile.h"
+#include "app/unique_handle.h"
+#include "update/core/manifest_format.h"
+#include "update/core/version_rules.h"
+#include "update/download_tags.h"
+#include "update/manifest_file.h"
+#include "update/package_file.h"
+#include "update/update_state.h"
+#include "update/version_check.h"
+#include "update/version_files.h"
+
+namespace {
+
+const wchar_t* ExeSection() { return App().debugClient ? L"exeD" : L"exe"; }
+
+// A version the miniver ini gives that cannot name its server object stops the update like a missing
+// miniver ini, and lets the player try again.
+void StopForBadVersions() {
+    ShowMessageBox(nullptr, L"获取版本信息失败", L"Error", MB_OK);
+    App().updating = false;
+}
+
+// Whether the client folder holds two files whose names contain "manifest".
+bool HasTwoManifests() {
+    WIN32_FIND_DATAW entry;
+    UniqueFindFile find(FindFirstFileW((App().clientDir + L"/*").c_str(), &entry));
+    if (!find) return false;
+    int seen = 0;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L".." && name.find(L"manifest") != std::wstring::npos && ++seen == 2) return true;
+    } while (FindNextFileW(find.get(), &entry));
+    return false;
+}
+
+WPARAM FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void PostProgress(float fraction) {
+    PostMessageW(App().formLogin.Window(), UM_UPDATE_PROGRESS, FloatBits(fraction),
+                 static_cast<LPARAM>(FloatBits(TheUpdateState().rate)));
+}
+
+void OnProgress(DownloadTask& task, int contentLength, int bytes) {
+    UpdateState& state = TheUpdateState();
+    CGlobalModule& app = App();
+    if (task.tag == DT_FILE || task.tag == DT_FILE_SPECIAL) {
+        EnterCriticalSection(&app.lock);
+        const uint32_t transferred = static_cast<uint32_t>(state.AddTransferred(bytes));
+        const uint32_t total = static_cast<uint32_t>(state.totalToFetch.load());
+        if (total != 0) PostProgress(static_cast<float>(transferred) / static_cast<float>(total));
+        LeaveCriticalSection(&app.lock);
+    } else if (task.tag == DT_PACKAGE) {
+        const uint32_t transferred = static_cast<uint32_t>(state.AddTransferred(bytes));
+        if (contentLength != 0) PostProgress(static_cast<float>(transferred) / static_cast<float>(uint32_t(contentLength)));
+    }
+}
+
+void OnFileDone(DownloadTask& task, int index) {
+    UpdateState& state = TheUpdateState();
+    const float rate = state.rate;
+    if (state.current[index] && state.current[index]->StoreEntryPayload(task.memoryBody, task.savePath))
+        state.FinishManifest(index);
+    App().PostStatusText(task.extra, rate);
+}
+
+void ShowDownloadFailure(int result, const std::wstring& savePath, const wchar_t* caption) {
+    ShowMessageBox(nullptr, FormatText(L"%d , %ls", result, savePath.c_str()), caption, MB_OK);
+}
+
+void OnFinished(DownloadTask& task, int result) {
+    const bool ok = result == DL_OK;
+    switch (task.tag) {
+    case DT_VERSION_INI: if (ok) CheckVersion(task.savePath); break;
+    case DT_UPGRADER: if (ok) RunUpgrader(task.savePath); break;
+    case DT_INSTALL_REPORT:
+    case DT_UNINSTALL_REPORT: PostMessageW(App().formLogin.Window(), UM_EXIT_LAUNCHER, 0, 0); break;
+    case DT_VER_JS: ok ? OnVerJs(task.savePath) : void(ShowMessageBox(nullptr, L"获取JS版本信息失败", L"Error", MB_OK)); break;
+    case DT_BETA_VER: ok ? OnBetaVer(task.savePath) : void(ShowMessageBox(nullptr, L"获取版本文本信息失败", L"Error", MB_OK)); break;
+    case DT_MINIVER_INI: ok ? OnMiniverIni(task.savePath) : void(ShowMessageBox(nullptr, L"获取版本信息失败", L"Error", MB_OK)); break;
+    case DT_MANIFEST:
+    case DT_MANIFEST_SPECIAL:
+        if (ok) LoadFromDownload(task.memoryBody, task.savePath, task.tag == DT_MANIFEST ? 0 : 1);
+        else ShowMessageBox(nullptr, task.tag == DT_MANIFEST ? L"获取Manifest文件失败" : L"获取ManifestSpecial文件失败", L"Error", MB_OK);
+        break;
+    case DT_FILE:
+    case DT_FILE_SPECIAL:
+        if (ok) OnFileDone(task, task.tag == DT_FILE ? 0 : 1);
+        else ShowDownloadFailure(result, task.savePath, L"下载文件失败");
+        break;
+    case DT_PACKAGE:
+        if (!ok) ShowDownloadFailure(result, task.savePath, L"下载Package文件失败");
+        else if (InstallPackage(task.savePath)) UpdateComplete();
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int OnDownloadEvent(DownloadTask* task, int event, int a, int b) {
+    if (event == DL_EVENT_PROGRESS) OnProgress(*task, a, b);
+    if (event == DL_EVENT_FINISHED) OnFinished(*task, a);
+    return 0;
+}
+
+void StartResourceUpdate(bool debug, const std::wstring& loadInfo) {
+    CGlobalModule& app = App();
+    if (app.updating || app.repairing) return;
+    app.updating = true;
+    app.repairing = false;
+    app.loadInfo = loadInfo;
+    app.debugClient = debug;
+    app.clientDir = app.baseDir + app.clientFolder + (debug ? L"zuDebug/" : L"zuRelease/");
+    TheUpdateState().ResetUpdateState();
+    app.hostList = HostsFromFip(GetQueryValue(loadInfo, L"f_ip"));
+    if (app.hostList.empty()) return StopForBadVersions();
+    const std::wstring miniver = GetQueryValue(loadInfo, L"miniver");
+    if (!miniver.empty()) RequestMiniverIni(miniver);
+    else RequestVerJs(GetQueryValue(loadInfo, L"ver"));
+    RequestBetaVer();
+}
+
+void OnMiniverIni(const std::wstring& path) {
+    App().resInfoVersion = ReadIniString(L"res", L"resinfover", L"", path);
+    if (HasTwoManifests()) return ManifestStep(path);
+    const std::wstring pack = ReadIniString(ExeSection(), L"pack", L"", path);
+    if (pack.size() < 4) return StopForBadVersions();
+    RequestPackage(pack);
+}
+
+void ManifestStep(const std::wstring& path) {
+    CGlobalModule& app = App();
+    UpdateState& state = TheUpdateState();
+    const std::wstring versions[2] = {ReadIniString(ExeSection(), L"manifest1", L"", path),
+                                      ReadIniString(ExeSection(), L"manifest2", L"", path)};
+    if (versions[0].size() < 4 || versions[1].size() < 4) return StopForBadVersions();
+    std::wstring names[2];
+    bool present[2];
+    for (int i = 0; i < 2; ++i) {
+        names[i] = ManifestPrefix(i) + TagOf(versions[i]);
+        present[i] = PathFileExistsW((app.clientDir + names[i]).c_str()) != FALSE;
+    }
+    state.pendingManifests = 0;
+    if (present[0] && present[1]) return UpdateComplete();
+    if (IsGameRunning()) {
+        ShowMessageBox(nullptr, L"游戏正在运行不能进行更新操作！", L"Warning", MB_OK);
+        app.updating = false;
+        return;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (present[i]) state.SetBytesToFetch(i, 0);
+    state.pendingManifests = int(!present[0]) + int(!present[1]);
+    const std::wstring serverFolder = app.debugClient ? L"zuDebug/" : L"zuRelease/";
+    for (int i = 0; i < 2; ++i)
+        if (!present[i])
+            app.DownloadToMemory(i == 0 ? DT_MANIFEST : DT_MANIFEST_SPECIAL, app.clientDir + names[i], L"",
+                                 serverFolder + names[i]);
+}
+
+void UpdateComplete() { LaunchGame(); }
+
+void RepairGame() {
+    CGlobalModule& app = App();
+    if (IsGameRunning()) {
+        ShowMessageBox(nullptr, L"游戏正在运行不能进行修复操作！", L"Warning", MB_OK);
+        app.updating = false;
+        return;
+    }
+    if (app.updating || app.repairing) return;
+    app.repairing = true;
+    app.updating = false;
+    DeleteDirectoryTree(app.gameDir.substr(0, app.gameDir.size() - 1));
+    app.repairing = false;
+}

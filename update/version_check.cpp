@@ -1,0 +1,83 @@
+#include "update/version_check.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+
+#include "app/core/login_url.h"
+#include "app/core/text.h"
+#include "app/folders.h"
+#include "app/global_module.h"
+#include "app/message_box.h"
+#include "app/messages.h"
+#include "app/profile.h"
+#include "app/unique_handle.h"
+#include "update/core/version_rules.h"
+#include "update/download_tags.h"
+
+namespace {
+
+bool IsElevated() {
+    UniqueKernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = sizeof elevation;
+    return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
+}
+
+bool StartElevated(const std::wstring& upgraderPath) {
+    if (IsElevated()) {
+        std::wstring commandLine = L" /S /KVUPGRADE";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessW(upgraderPath.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                            CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process))
+            return false;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return true;
+    }
+    SHELLEXECUTEINFOW execute = {};
+    execute.cbSize = sizeof execute;
+    execute.lpVerb = L"runas";
+    execute.lpFile = upgraderPath.c_str();
+    execute.lpParameters = L"/S /KVUPGRADE";
+    execute.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&execute) != FALSE;
+}
+
+}  // namespace
+
+void StartVersionCheck() {
+    static std::atomic<bool> started{false};
+    CGlobalModule& app = App();
+    if (!app.downloader || started.exchange(true)) return;
+    app.DownloadUrl(DT_VERSION_INI, app.versionCheckUrl, GetUpgradeDir(), true);
+}
+
+void CheckVersion(const std::wstring& versionIniPath) {
+    CGlobalModule& app = App();
+    const std::wstring current = ReadIniString(L"version", L"currentversion", L"", versionIniPath);
+    const std::wstring range = ReadIniString(L"version", L"upgraderange", L"", versionIniPath);
+    const std::wstring last = ReadIniString(L"version", L"lastUpgradeVer", L"", GetLastUpgradeIniPath());
+    app.newestVersion = current;
+    const int newest = VersionNumber(current);
+    if (newest == 0) return;
+    if (newest <= kLauncherVersion || VersionNumber(last) >= newest || !InUpgradeRange(range, kLauncherVersion)) return;
+    ShowMessageBox(app.formLogin.Window(), FormatText(L"检测到最新版本[%ls]，确认更新！", app.newestVersion.c_str()),
+                   L"升级提醒", MB_OK);
+    ShowWindow(app.formLogin.Window(), SW_HIDE);
+    ShowWindow(app.formBack.Window(), SW_HIDE);
+    if (app.downloader) app.DownloadUrl(DT_UPGRADER, app.versionDownloadUrl, GetUpgraderPath(), false);
+}
+
+void RunUpgrader(const std::wstring& upgraderPath) {
+    if (!StartElevated(upgraderPath)) return;
+    WriteIniString(L"version", L"lastUpgradeVer", App().newestVersion, GetLastUpgradeIniPath());
+    PostMessageW(App().formLogin.Window(), UM_EXIT_LAUNCHER, 0, 0);
+}

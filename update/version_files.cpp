@@ -1,0 +1,50 @@
+#include "update/version_files.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <cstdlib>
+
+#include "app/core/text.h"
+#include "app/global_module.h"
+#include "update/core/version_rules.h"
+#include "update/download_tags.h"
+#include "update/file_io.h"
+
+namespace {
+
+// Every host joined with `path`; the first is the request's own URL, whose cache entry goes first.
+void Request(const std::wstring& path, const std::wstring& fileName, int tag) {
+    CGlobalModule& app = App();
+    // Without a host there is nothing to ask; the update stops here.
+    if (app.hostList.empty()) return;
+    const std::vector<std::wstring> mirrors = AppendToEach(app.hostList, path);
+    DeleteUrlCacheEntryW(mirrors.front().c_str());
+    app.DownloadToTemp(mirrors.front(), tag, fileName, mirrors);
+}
+
+std::string ReadText(const std::wstring& path) {
+    FileSource source(path);
+    std::string text(source.IsOpen() && source.Size() < (1u << 20) ? static_cast<size_t>(source.Size()) : 0, '\0');
+    if (!text.empty() && !source.ReadAt(0, &text[0], text.size())) text.clear();
+    return text;
+}
+
+}  // namespace
+
+void RequestVerJs(const std::wstring& ver) { Request(L"/js/" + ver, L"ver.js", DT_VER_JS); }
+
+void RequestMiniverIni(const std::wstring& miniver) {
+    Request(L"miniver_v" + miniver + L".ini", L"miniver.ini", DT_MINIVER_INI);
+}
+
+void RequestBetaVer() {
+    Request(FormatText(L"swf/config_as/betaVer.txt?%d", std::rand()), L"betaVer.txt", DT_BETA_VER);
+}
+
+void OnVerJs(const std::wstring& path) { RequestMiniverIni(MiniverFromVerJs(ReadText(path))); }
+
+void OnBetaVer(const std::wstring& path) {
+    const std::wstring label = VersionLabelFromBetaVer(ReadText(path));
+    if (!label.empty()) App().formLogin.SetVersionText(label);
+}
