@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/build_hosts.h"
 #include "app/core/text.h"
 #include "app/global_module.h"
 #include "app/message_box.h"
 #include "app/messages.h"
 #include "app/unique_handle.h"
-#include "kf_build_config.h"
 #include "update/core/version_rules.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string NarrowAcp(const std::wstring& text) {
 // The pay URL, or empty when the token service cannot be asked: the client then starts without it.
 std::string FetchPayUrl(const std::wstring& serverId) {
     try {
-        return App().plainHttp->Get(NarrowAcp(PayTokenUrl(KF_WEB_HOST, serverId)), "");
+        return App().plainHttp->Get(NarrowAcp(PayTokenUrl(WebHost(), serverId)), "");
     } catch (HttpInterfaceError) {
         return std::string();
     }

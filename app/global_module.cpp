@@ -1,11 +1,11 @@
 #include "app/global_module.h"
 
+#include "app/build_hosts.h"
 #include "app/core/login_url.h"
 #include "app/core/run_mode.h"
 #include "update/update_driver.h"
 #include "app/folders.h"
 #include "app/profile.h"
-#include "kf_build_config.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ bool CGlobalModule::PreTranslateMessage(MSG& message) {
 
 void CGlobalModule::LoadConfiguration(const std::tm& now) {
     runCount = 0;
-    const std::wstring downloadHost = KF_DOWNLOAD_HOST;
+    const std::wstring downloadHost = DownloadHost();
     versionCheckUrl =
         ReadIniString(L"Common", L"VersionCheck", L"http://" + downloadHost + L"/Kivo/dusk/official/app.ini");
     versionDownloadUrl =
@@ -64,7 +64,7 @@ void CGlobalModule::LoadConfiguration(const std::tm& now) {
     autoRun = ReadIniInt(L"Common", L"AutoRun", 0);
 
     LoginUrlInputs url;
-    url.webHost = KF_WEB_HOST;
+    url.webHost = WebHost();
     url.refer = refer;
     url.uid = uid;
     url.installTime = ReadIniString(L"Install", L"InstallTime", L"");

@@ -45,6 +45,7 @@ target_sources(kf_core PRIVATE app/ansi_windows.cpp)
 
 # The launcher's code as a library, so that tests link the same code as the program.
 add_library(kf_app STATIC
+  app/build_hosts.cpp
   app/downloads.cpp
   app/folders.cpp
   app/game_launch.cpp
@@ -112,5 +113,6 @@ endfunction()
 add_subdirectory(tests/core)
 add_subdirectory(tests/win)
 add_subdirectory(tools/publisher)
+add_subdirectory(tools/stubs)
 add_subdirectory(tools/winctl)
 add_subdirectory(bench)

@@ -218,3 +218,18 @@ TEST_F(Downloader, UnwritableTargetFailsToCreate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resource's server path keeps the backslash between folder and name; WinINet sends it as "/".
+TEST_F(Downloader, ABackslashInAResourcePathReachesTheServerAsASlash) {
+    const std::string marker = UniqueMarker();
+    DownloadRecorder::Heard heard =
+        Run(recorder_.Task(1, OperatorUrl(L"/gen/64\\sub\\a.txt?" + Wide(marker)), temp_.Path() + L"slash.bin"));
+    EXPECT_EQ(heard.result, DL_OK);
+    const auto requests = ServerRequests(marker);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["path"].asString(), "/gen/64/sub/a.txt?" + marker);
+}
+
+}  // namespace

@@ -155,7 +155,7 @@ TEST_F(LauncherProcess, NormalStartShowsItsWindowsAndClosingEndsWithZero) {
 TEST_F(LauncherProcess, StartsTheIconAnimationProgramWhenPresent) {
     const std::wstring stub = dataDir_ + L"viruRazuvoz.exe";
     CreateDirectories(dataDir_);
-    ASSERT_TRUE(CopyFileW((BinDir() + L"winctl.exe").c_str(), stub.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((BinDir() + L"kf_stub.exe").c_str(), stub.c_str(), FALSE));
     ASSERT_TRUE(Start(L""));
     EXPECT_TRUE(WaitForVisibleWindows(2));
     bool started = false;

@@ -108,7 +108,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def static_file(self, path):
         """A file below the root, or None. Never a path outside it."""
-        relative = urllib.parse.unquote(path).lstrip("/")
+        # A resource path joins folder and name with a backslash; clients send it as "/", "\\" or "%5C".
+        relative = urllib.parse.unquote(path).replace("\\", "/").lstrip("/")
         full = os.path.realpath(os.path.join(self.server.root, relative))
         if not full.startswith(self.server.root + os.sep) or not os.path.isfile(full):
             return None

@@ -1,7 +1,6 @@
 // winctl wait CLASS [SECONDS]   wait until a visible window of CLASS is on the screen
 // winctl close CLASS            post WM_CLOSE to every top-level window of CLASS
 // winctl post CLASS MESSAGE [WPARAM [LPARAM]]
-// winctl                        (no arguments) append this process's command line to "<program>.log"
 #include <windows.h>
 
 #include <cstdio>
@@ -52,21 +51,9 @@ int Post(const wchar_t* className, UINT message, WPARAM wParam, LPARAM lParam) {
     return windows.empty() ? 1 : 0;
 }
 
-int Record() {
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    FILE* log = _wfopen((std::wstring(program) + L".log").c_str(), L"ab");
-    if (!log) return 1;
-    const std::wstring line = std::wstring(GetCommandLineW()) + L"\n";
-    fwrite(line.data(), sizeof(wchar_t), line.size(), log);
-    fclose(log);
-    return 0;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 1) return Record();
     const std::wstring command = argv[1];
     if (command == L"wait" && argc >= 3) return Wait(argv[2], argc >= 4 ? _wtof(argv[3]) : 10.0);
     if (command == L"close" && argc == 3) return Post(argv[2], WM_CLOSE, 0, 0);
