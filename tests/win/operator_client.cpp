@@ -57,5 +57,6 @@ std::string GeneratedBytes(size_t size) {
 
 std::string UniqueMarker() {
     static std::atomic<int> counter{0};
-    return "id=t" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    static const unsigned long long start = GetTickCount64() % 1000000;
+    return "id=t" + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(start) + "-" + std::to_string(counter++);
 }

@@ -37,27 +37,10 @@ protected:
         files_.push_back(relative);
     }
 
-    // Runs the Windows build of the publisher next to this test program.
     DWORD Publish() {
-        wchar_t self[MAX_PATH];
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring program = self;
-        program = program.substr(0, program.rfind(L'\\') + 1) + L"kf_publish.exe";
-        std::wstring commandLine = L"\"" + program + L"\" --game \"" + game_ + L".\" --out \"" + out_ +
-                                   L".\" --resinfover 1.0.0.7 --pack pack20261212 --manifest1 main00000001 "
-                                   L"--manifest2 spec00000002 --special *.dat";
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process))
-            return 999;
-        WaitForSingleObject(process.hProcess, 60000);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return code;
+        return RunBuiltProgram(L"kf_publish.exe", L"--game \"" + game_ + L".\" --out \"" + out_ +
+                                                      L".\" --resinfover 1.0.0.7 --pack pack20261212 --manifest1 main00000001 "
+                                                      L"--manifest2 spec00000002 --special *.dat");
     }
 
     void ExpectInstalledAsPublished() {

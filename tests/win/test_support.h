@@ -61,6 +61,12 @@ private:
     MessageBoxHandler previous_;
 };
 
+// Runs a program of the build (next to the test program) with `arguments` and waits for it; its exit
+// code, or 999 when it could not start or did not end in time.
+DWORD RunBuiltProgram(const std::wstring& name, const std::wstring& arguments, DWORD timeoutMs = 60000);
+// The folder of the test program, with a trailing "\".
+std::wstring BinFolder();
+
 // The same path with "/" for every "\".
 std::wstring ForwardSlashes(std::wstring path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);

@@ -1,0 +1,117 @@
+#include "tests/win/road_fixture.h"
+
+#include "app/build_hosts.h"
+#include "app/core/text.h"
+#include "app/folders.h"
+#include "app/launcher.h"
+#include "update/update_driver.h"
+#include "tests/win/operator_client.h"
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+namespace {
+
+std::wstring OperatorRoot() {
+    const char* root = std::getenv("KF_OPERATOR_ROOT");
+    return root ? Wide(root) : std::wstring();
+}
+
+// Closes the login window when a test's update runs too long.
+bool g_timedOut = false;
+void CALLBACK OnTimeout(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_timedOut = true;
+    App().formLogin.Close();
+}
+
+}  // namespace
+
+RoadTest::RoadTest() {
+    const std::wstring host = Wide(OperatorHostPath(""));
+    OverrideHostsForTesting(host, host, host);
+    Restart();
+    marker_ = UniqueMarker().substr(3);  // "t<pid>-<n>"
+    serverFolder_ = OperatorRoot() + L"\\" + Wide(marker_) + L"\\";
+    CreateDirectories(serverFolder_);
+}
+
+RoadTest::~RoadTest() {
+    app_.reset();
+    UnregisterClassW(L"KivoFerryRoad", GetModuleHandleW(nullptr));
+    OverrideHostsForTesting(L"", L"", L"");
+    DeleteDirectoryTree(ForwardSlashes(serverFolder_.substr(0, serverFolder_.size() - 1)));
+}
+
+void RoadTest::Restart() {
+    app_.reset();
+    app_ = std::make_unique<CGlobalModule>(ModuleSetup::FromProcess());
+    app_->instance = GetModuleHandleW(nullptr);
+    wcscpy(app_->title, L"Kivo游戏微端");
+    wcscpy(app_->windowClass, L"KivoFerryRoad");
+    if (!app_->formLogin.CreateWindowOnly()) {
+        RegisterWindowClass();
+        app_->formLogin.CreateWindowOnly();
+    }
+}
+
+void RoadTest::Serve(const std::wstring& relative, const std::string& content) {
+    const std::wstring path = serverFolder_ + relative;
+    CreateDirectories(path.substr(0, path.rfind(L'\\')));
+    WriteFileBytes(path, content);
+}
+
+void RoadTest::Publish(const std::map<std::wstring, std::string>& files, const PublishVersions& versions, bool debug) {
+    const std::wstring game = work_.Path() + FormatText(L"game%d\\", static_cast<int>(GetTickCount() % 100000));
+    published_ = files;
+    const std::string stub = ReadFileBytes(BinFolder() + L"kf_stub.exe");
+    published_[L"zuRelease\\zu.exe"] = stub;
+    published_[L"zuDebug\\zu.exe"] = stub;
+    for (const auto& [relative, content] : published_) {
+        const std::wstring path = game + relative;
+        CreateDirectories(path.substr(0, path.rfind(L'\\')));
+        WriteFileBytes(path, content);
+    }
+    const std::wstring arguments = L"--game \"" + game + L".\" --out \"" + serverFolder_ + L".\" --resinfover " +
+                                   Wide(versions.resInfo) + L" --pack " + Wide(versions.pack) + L" --manifest1 " +
+                                   Wide(versions.manifest1) + L" --manifest2 " + Wide(versions.manifest2) +
+                                   L" --special *.dat --miniver \"" + serverFolder_ + L"miniver_v" +
+                                   Wide(versions.pack) + L".ini\"" + (debug ? L" --debug" : L"");
+    ASSERT_EQ(RunBuiltProgram(L"kf_publish.exe", arguments), 0u);
+}
+
+std::wstring RoadTest::LoginUrl(const std::string& extra) const {
+    return L"http://127.0.0.1/game?loginType=100&f_ip=" + Wide(OperatorHostPath("/" + marker_)) + Wide(extra);
+}
+
+bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug, int seconds) {
+    g_timedOut = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, seconds * 1000, &OnTimeout);
+    StartResourceUpdate(debug, loginUrl);
+    if (IsWindow(app_->formLogin.Window())) RunMessageLoop();
+    KillTimer(nullptr, timer);
+    return !g_timedOut && !IsWindow(app_->formLogin.Window());
+}
+
+void RoadTest::Pump(int milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    MSG message;
+    while (GetTickCount64() < end) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+    }
+}
+
+std::string RoadTest::ClientLog(bool debug) {
+    const std::wstring log = GameFolder() + (debug ? L"zuDebug" : L"zuRelease") + L"\\zu.exe.log";
+    for (int i = 0; i < 200 && !FileExists(log); ++i) Sleep(25);
+    Sleep(50);
+    return ReadFileBytes(log);
+}
+
+std::wstring RoadTest::GameFolder() const {
+    std::wstring folder = app_->gameDir;
+    return ReplaceAll(folder, L"/", L"\\");
+}

@@ -1,0 +1,57 @@
+// End-to-end updates in this process against the reference operator: a published game on the server,
+// the launcher's application object with a hidden login window, and a message loop that runs until
+// the login window closes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/global_module.h"
+#include "tests/win/test_support.h"
+
+struct PublishVersions {
+    std::string resInfo = "1.0.0.7";
+    std::string pack = "pack00000001";
+    std::string manifest1 = "main00000001";
+    std::string manifest2 = "spec00000002";
+};
+
+class RoadTest : public ::testing::Test {
+protected:
+    RoadTest();
+    ~RoadTest() override;
+
+    // A new application object, as a new start of the launcher would make.
+    void Restart();
+    // Writes `files` (paths below the client folder, "\" separated) as the game and publishes it in this
+    // test's own folder of the server. zuRelease\zu.exe and zuDebug\zu.exe (the stub) come along.
+    void Publish(const std::map<std::wstring, std::string>& files, const PublishVersions& versions, bool debug = false);
+    // Puts a file in this test's folder of the server.
+    void Serve(const std::wstring& relative, const std::string& content);
+    // The game-login URL naming this test's server folder as the download host.
+    std::wstring LoginUrl(const std::string& extra) const;
+
+    // Starts the update and runs the message loop until the login window closes or `seconds` pass.
+    // True when the window closed (the game started).
+    bool RunUpdate(const std::wstring& loginUrl, bool debug = false, int seconds = 60);
+    // Runs the message loop for a while, for flows that end without closing the window.
+    void Pump(int milliseconds);
+
+    // What the stub client recorded, waiting a little for it; empty when it never started.
+    std::string ClientLog(bool debug = false);
+    std::wstring GameFolder() const;
+    std::string Marker() const { return marker_; }
+
+    TestFolders folders_;
+    MessageBoxRecorder boxes_;
+    std::unique_ptr<CGlobalModule> app_;
+    TempFolder work_;
+    std::wstring serverFolder_;  // this test's folder below the server root
+    std::string marker_;         // its name, which every request of this test carries in its path
+    std::map<std::wstring, std::string> published_;
+};
+
+std::wstring Wide(const std::string& text);
