@@ -44,6 +44,10 @@ RoadTest::~RoadTest() {
 
 void RoadTest::Restart() {
     app_.reset();
+    // The old login window's end posted a WM_QUIT that must not end the next loop.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     app_ = std::make_unique<CGlobalModule>(ModuleSetup::FromProcess());
     app_->instance = GetModuleHandleW(nullptr);
     wcscpy(app_->title, L"Kivo游戏微端");
@@ -92,16 +96,24 @@ bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug, int seconds) 
     return !g_timedOut && !IsWindow(app_->formLogin.Window());
 }
 
-void RoadTest::Pump(int milliseconds) {
+bool RoadTest::RunUntilMessage(const std::wstring& loginUrl, int seconds) {
+    const size_t before = boxes_.Shown().size();
+    StartResourceUpdate(false, loginUrl);
+    return Pump(seconds * 1000, [&] { return boxes_.Shown().size() > before; });
+}
+
+bool RoadTest::Pump(int milliseconds, const std::function<bool()>& done) {
     const ULONGLONG end = GetTickCount64() + milliseconds;
     MSG message;
     while (GetTickCount64() < end) {
+        if (done && done()) return true;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         Sleep(10);
     }
+    return false;
 }
 
 std::string RoadTest::ClientLog(bool debug) {

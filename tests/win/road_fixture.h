@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,8 +38,10 @@ protected:
     // Starts the update and runs the message loop until the login window closes or `seconds` pass.
     // True when the window closed (the game started).
     bool RunUpdate(const std::wstring& loginUrl, bool debug = false, int seconds = 60);
-    // Runs the message loop for a while, for flows that end without closing the window.
-    void Pump(int milliseconds);
+    // Starts the update and runs the message loop until a message box is shown; false after `seconds`.
+    bool RunUntilMessage(const std::wstring& loginUrl, int seconds);
+    // Runs the message loop until `done` says so or `milliseconds` pass; whether `done` said so.
+    bool Pump(int milliseconds, const std::function<bool()>& done = nullptr);
 
     // What the stub client recorded, waiting a little for it; empty when it never started.
     std::string ClientLog(bool debug = false);

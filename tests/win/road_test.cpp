@@ -1,5 +1,8 @@
 // The update road end to end: from a game-login URL to a started game client, against the reference
 // operator serving a published game.
+#include <windows.h>
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include "app/core/text.h"
@@ -7,6 +10,7 @@
 #include "tests/win/operator_client.h"
 #include "tests/win/road_fixture.h"
 #include "update/core/manifest_format.h"
+#include "update/manifest_file.h"
 #include "update/update_driver.h"
 
 namespace {
@@ -74,6 +78,125 @@ TEST_F(Road, CurrentManifestsStartTheClientAtOnce) {
     EXPECT_FALSE(Requested(later, "zu.zip"));
     EXPECT_FALSE(Requested(later, "data/"));
     EXPECT_TRUE(Requested(later, "miniver_vpack00000001.ini"));
+}
+
+TEST_F(Road, AnIncrementalUpdateFetchesExactlyTheChangedFiles) {
+    Publish(kGame, PublishVersions());
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    WriteFileBytes(GameFolder() + L"data\\only-local.txt", "mine");
+
+    std::map<std::wstring, std::string> next = kGame;
+    next[L"data\\a.txt"] = "hello again";   // changed
+    next[L"data\\added.txt"] = "new file";  // added
+    PublishVersions v2;
+    v2.pack = "pack00000002";
+    v2.manifest1 = "main00000003";
+    v2.manifest2 = "spec00000004";
+    Publish(next, v2);
+    Restart();
+    const size_t before = RequestedPaths().size();
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000002")));
+    EXPECT_TRUE(boxes_.Shown().empty());
+    ExpectInstalled();
+    EXPECT_EQ(ReadFileBytes(GameFolder() + L"data\\only-local.txt"), "mine");
+
+    const auto paths = RequestedPaths();
+    std::vector<std::string> files;
+    for (size_t i = before; i < paths.size(); ++i)
+        if (paths[i].find("/data/") != std::string::npos || paths[i].find("/res/") != std::string::npos ||
+            paths[i].find("%E") != std::string::npos)
+            files.push_back(paths[i].substr(paths[i].find("/data/")));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].rfind("/data/a.txt", 0), 0u) << files[0];
+    EXPECT_EQ(files[1].rfind("/data/added.txt", 0), 0u) << files[1];
+    EXPECT_FALSE(Requested(std::vector<std::string>(paths.begin() + before, paths.end()), "zu.zip"));
+    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_->clientDir + L"zu.manifestmain0003");
+}
+
+TEST_F(Road, ADebugUpdateUsesTheDebugFolders) {
+    Publish(kGame, PublishVersions(), true);
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001"), true));
+    ExpectInstalled(true);
+    EXPECT_TRUE(Requested(RequestedPaths(), "zuDebugPack/zu.zippack0001"));
+    EXPECT_NE(ClientLog(true).find(" -ferry -resinfover"), std::string::npos);
+    EXPECT_TRUE(FileExists(GameFolder() + L"zuDebug\\zus.manifestspec0002"));
+}
+
+TEST_F(Road, AVerJsNamesTheMiniverIni) {
+    Publish(kGame, PublishVersions());
+    Serve(L"js\\20261212", "var other = 1;\r\nvar miniver = \"pack00000001\";\r\n");
+    Serve(L"swf\\config_as\\betaVer.txt", "\r\nbeta-3:7\r\n");
+    ASSERT_TRUE(RunUpdate(LoginUrl("&ver=20261212")));
+    ExpectInstalled();
+    const auto paths = RequestedPaths();
+    EXPECT_TRUE(Requested(paths, "//js/20261212"));
+    EXPECT_TRUE(Requested(paths, "/miniver_vpack00000001.ini"));
+    EXPECT_TRUE(Requested(paths, "/swf/config_as/betaVer.txt?"));
+    EXPECT_EQ(app_->formLogin.VersionText(), L"[版本]v1.013.7");
+}
+
+TEST_F(Road, ARunningClientStopsTheManifestStep) {
+    Publish(kGame, PublishVersions());
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    PublishVersions v2;
+    v2.pack = "pack00000002";
+    v2.manifest1 = "main00000009";
+    Publish(kGame, v2);
+    const std::wstring client = GameFolder() + L"zuRelease\\zu.exe";
+    WriteFileBytes(client + L".stay", "");
+    ShellExecuteW(nullptr, L"open", client.c_str(), L"running", nullptr, SW_SHOW);
+    for (int i = 0; i < 100 && !FileExists(client + L".log"); ++i) Sleep(50);
+    Restart();
+    EXPECT_FALSE(RunUpdate(LoginUrl("&miniver=pack00000002"), false, 5));
+    DeleteFileW((client + L".stay").c_str());
+    ASSERT_FALSE(boxes_.Shown().empty());
+    EXPECT_EQ(boxes_.Shown().back().text, L"游戏正在运行不能进行更新操作！");
+    EXPECT_EQ(boxes_.Shown().back().caption, L"Warning");
+    EXPECT_FALSE(app_->updating) << "the player may try again";
+}
+
+TEST_F(Road, RepairDeletesTheGameFolderOnce) {
+    Publish(kGame, PublishVersions());
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    Restart();
+    RepairGame();
+    EXPECT_FALSE(FileExists(GameFolder()));
+    EXPECT_FALSE(app_->repairing);
+    StartResourceUpdate(false, LoginUrl("&miniver=pack00000001"));
+    CreateDirectories(GameFolder());
+    RepairGame();  // ignored while an update runs
+    EXPECT_TRUE(FileExists(GameFolder()));
+}
+
+TEST_F(Road, FailedDownloadsShowTheirMessageAndStopTheUpdate) {
+    Publish(kGame, PublishVersions());
+    struct Case {
+        const char* what;
+        std::wstring remove;  // the published file to take away
+        std::string extra;
+        std::wstring text;  // empty: the "%d , %s" form
+        std::wstring caption;
+    } cases[] = {
+        {"miniver ini", L"miniver_vpack00000001.ini", "&miniver=pack00000001", L"获取版本信息失败", L"Error"},
+        {"ver.js", L"", "&ver=missing", L"获取JS版本信息失败", L"Error"},
+        {"package", L"zuReleasePack\\zu.zippack0001", "&miniver=pack00000001", L"", L"下载Package文件失败"},
+    };
+    for (auto& c : cases) {
+        if (!c.remove.empty()) {
+            ASSERT_TRUE(MoveFileW((serverFolder_ + c.remove).c_str(), (serverFolder_ + c.remove + L".away").c_str()));
+        }
+        Restart();
+        EXPECT_TRUE(RunUntilMessage(LoginUrl(c.extra), 30)) << c.what;
+        if (!c.remove.empty()) MoveFileW((serverFolder_ + c.remove + L".away").c_str(), (serverFolder_ + c.remove).c_str());
+        bool shown = false;
+        for (const auto& box : boxes_.Shown()) {
+            const bool textMatches = c.text.empty() ? box.text.find(L" , ") != std::wstring::npos : box.text == c.text;
+            shown = shown || (textMatches && box.caption == c.caption);
+        }
+        EXPECT_TRUE(shown) << c.what;
+        EXPECT_TRUE(app_->updating) << c.what << ": the update stays stopped";
+        EXPECT_EQ(ClientLog().size(), 0u) << c.what;
+    }
 }
 
 }  // namespace
