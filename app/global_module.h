@@ -91,6 +91,7 @@ public:
     std::wstring releaseDir;
     std::wstring debugDir;
     std::wstring clientExe;
+    bool versionCheckStarted = false;  // the version check runs once per start
     bool updating = false;
     bool repairing = false;
     CRITICAL_SECTION lock;

@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <atomic>
-
 #include "app/core/login_url.h"
 #include "app/core/text.h"
 #include "app/folders.h"
@@ -54,9 +52,9 @@ bool StartElevated(const std::wstring& upgraderPath) {
 }  // namespace
 
 void StartVersionCheck() {
-    static std::atomic<bool> started{false};
     CGlobalModule& app = App();
-    if (!app.downloader || started.exchange(true)) return;
+    if (!app.downloader || app.versionCheckStarted) return;
+    app.versionCheckStarted = true;
     app.DownloadUrl(DT_VERSION_INI, app.versionCheckUrl, GetUpgradeDir(), true);
 }
 

@@ -11,7 +11,9 @@
 #include "tests/win/road_fixture.h"
 #include "update/core/manifest_format.h"
 #include "update/manifest_file.h"
+#include "app/profile.h"
 #include "update/update_driver.h"
+#include "update/version_check.h"
 
 namespace {
 
@@ -147,7 +149,7 @@ TEST_F(Road, ARunningClientStopsTheManifestStep) {
     ShellExecuteW(nullptr, L"open", client.c_str(), L"running", nullptr, SW_SHOW);
     for (int i = 0; i < 100 && !FileExists(client + L".log"); ++i) Sleep(50);
     Restart();
-    EXPECT_FALSE(RunUpdate(LoginUrl("&miniver=pack00000002"), false, 5));
+    EXPECT_TRUE(RunUntilMessage(LoginUrl("&miniver=pack00000002"), 20));
     DeleteFileW((client + L".stay").c_str());
     ASSERT_FALSE(boxes_.Shown().empty());
     EXPECT_EQ(boxes_.Shown().back().text, L"游戏正在运行不能进行更新操作！");
@@ -196,6 +198,46 @@ TEST_F(Road, FailedDownloadsShowTheirMessageAndStopTheUpdate) {
         EXPECT_TRUE(shown) << c.what;
         EXPECT_TRUE(app_->updating) << c.what << ": the update stays stopped";
         EXPECT_EQ(ClientLog().size(), 0u) << c.what;
+    }
+}
+
+TEST_F(Road, TheUpgradeIsOfferedOnlyForANewerVersionInRange) {
+    Serve(L"Kivodusk.exe", ReadFileBytes(BinFolder() + L"kf_stub.exe"));
+    struct Case {
+        std::string current, range, last;
+        bool offered;
+    } cases[] = {
+        {"3.0.0.0", "", "", false},        {"3.0.0.1", "", "", true},
+        {"3.0.0.1", "", "3.0.0.1", false}, {"3.0.0.2", "", "3.0.0.1", true},
+        {"3.0.0.1", "2000-2999,3001", "", false}, {"3.0.0.1", "2000-3000", "", true},
+        {"3.1", "", "", false},
+    };
+    for (auto& c : cases) {
+        const std::string what = c.current + " [" + c.range + "] after " + c.last;
+        Serve(L"app.ini", "[version]\r\ncurrentversion=" + c.current + "\r\nupgraderange=" + c.range + "\r\n");
+        DeleteFileW(GetLastUpgradeIniPath().c_str());
+        DeleteFileW((GetUpgraderPath() + L".log").c_str());
+        if (!c.last.empty()) WriteIniString(L"version", L"lastUpgradeVer", Wide(c.last), GetLastUpgradeIniPath());
+        Restart();
+        app_->versionCheckUrl = OperatorUrl(L"/" + Wide(Marker()) + L"/app.ini");
+        app_->versionDownloadUrl = OperatorUrl(L"/" + Wide(Marker()) + L"/Kivodusk.exe");
+        const size_t boxes = boxes_.Shown().size();
+        StartVersionCheck();
+        StartVersionCheck();  // once per start
+        if (!c.offered) {
+            EXPECT_TRUE(Pump(10000, [&] { return !app_->newestVersion.empty(); })) << what;
+            Pump(300);
+            EXPECT_EQ(boxes_.Shown().size(), boxes) << what;
+            EXPECT_FALSE(FileExists(GetUpgraderPath() + L".log")) << what;
+            continue;
+        }
+        EXPECT_TRUE(Pump(20000, [&] { return !IsWindow(app_->formLogin.Window()); })) << what << ": the launcher ends";
+        ASSERT_EQ(boxes_.Shown().size(), boxes + 1) << what;
+        EXPECT_EQ(boxes_.Shown().back().text, L"检测到最新版本[" + Wide(c.current) + L"]，确认更新！");
+        EXPECT_EQ(boxes_.Shown().back().caption, L"升级提醒");
+        EXPECT_EQ(ReadIniString(L"version", L"lastUpgradeVer", L"", GetLastUpgradeIniPath()), Wide(c.current));
+        for (int i = 0; i < 100 && !FileExists(GetUpgraderPath() + L".log"); ++i) Sleep(50);
+        EXPECT_NE(ReadFileBytes(GetUpgraderPath() + L".log").find("/S /KVUPGRADE"), std::string::npos) << what;
     }
 }
 
