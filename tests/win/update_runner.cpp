@@ -1,0 +1,40 @@
+// Runs one resource update as the launcher does, in a process of its own, so that tests can kill it:
+//   kf_update_runner PROGRAM_DIR ROAMING_DIR HOST LOGIN_URL
+// Exits 0 when the game was started, 1 when the update stopped with a message, 2 on bad arguments.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/build_hosts.h"
+#include "app/core/text.h"
+#include "app/folders.h"
+#include "app/global_module.h"
+#include "app/launcher.h"
+#include "app/message_box.h"
+#include "update/update_driver.h"
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 5) return 2;
+    // Folders come as "<folder>\." so that their closing backslash does not escape the quote.
+    std::wstring programDir = argv[1], roaming = argv[2];
+    for (std::wstring* folder : {&programDir, &roaming})
+        if (folder->size() > 1 && folder->back() == L'.') folder->pop_back();
+    OverrideFoldersForTesting(roaming, ReplaceAll(programDir, L"\\", L"/"));
+    OverrideHostsForTesting(argv[3], argv[3], argv[3]);
+    CGlobalModule app(ModuleSetup::FromProcess());
+    app.instance = GetModuleHandleW(nullptr);
+    wcscpy(app.title, L"Kivo游戏微端");
+    wcscpy(app.windowClass, L"KivoFerryRunner");
+    RegisterWindowClass();
+    app.formLogin.CreateWindowOnly();
+    bool stopped = false;
+    SetMessageBoxHandler([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        std::fwprintf(stderr, L"message: %ls\n", text.c_str());
+        stopped = true;
+        PostMessageW(App().formLogin.Window(), WM_CLOSE, 0, 0);
+        return IDOK;
+    });
+    StartResourceUpdate(false, argv[4]);
+    RunMessageLoop();
+    return stopped ? 1 : 0;
+}
