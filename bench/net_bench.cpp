@@ -111,7 +111,26 @@ void BareTwoThreads(const std::vector<std::wstring>& urls, const std::vector<std
 
 }  // namespace
 
+// Every URL of a list file (one per line), fetched by two bare threads into OUT_FOLDER.
+int FetchList(const std::wstring& listFile, const std::wstring& out) {
+    std::vector<std::wstring> urls, files;
+    FILE* list = _wfopen(listFile.c_str(), L"r");
+    char line[4096];
+    while (list && std::fgets(line, sizeof line, list)) {
+        std::string url = line;
+        while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) url.pop_back();
+        if (url.empty()) continue;
+        urls.push_back(std::wstring(url.begin(), url.end()));
+        files.push_back(out + L"\\f" + std::to_wstring(files.size()) + L".bin");
+    }
+    if (list) std::fclose(list);
+    const double seconds = Timed([&] { BareTwoThreads(urls, files); });
+    std::printf("bare fetch: %zu files in %.0f ms\n", urls.size(), seconds * 1000);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"fetch") return FetchList(argv[2], argv[3]);
     if (argc < 4) {
         std::fprintf(stderr, "usage: net_bench BASE_URL ROUNDS OUT_FOLDER\n");
         return 2;

@@ -2,6 +2,7 @@
 //   kf_update_runner PROGRAM_DIR ROAMING_DIR HOST LOGIN_URL
 // Exits 0 when the game was started, 1 when the update stopped with a message, 2 on bad arguments.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 
@@ -34,7 +35,12 @@ int wmain(int argc, wchar_t** argv) {
         PostMessageW(App().formLogin.Window(), WM_CLOSE, 0, 0);
         return IDOK;
     });
+    const ULONGLONG start = GetTickCount64();
     StartResourceUpdate(false, argv[4]);
     RunMessageLoop();
+    PROCESS_MEMORY_COUNTERS memory = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    std::printf("update: %llu ms, peak working set %.1f MiB\n", GetTickCount64() - start,
+                double(memory.PeakWorkingSetSize) / (1 << 20));
     return stopped ? 1 : 0;
 }
