@@ -172,6 +172,7 @@ TEST_F(Road, RepairDeletesTheGameFolderOnce) {
 
 TEST_F(Road, FailedDownloadsShowTheirMessageAndStopTheUpdate) {
     Publish(kGame, PublishVersions());
+    Serve(L"swf\\config_as\\betaVer.txt", "beta-1:2");
     struct Case {
         const char* what;
         std::wstring remove;  // the published file to take away
@@ -188,14 +189,16 @@ TEST_F(Road, FailedDownloadsShowTheirMessageAndStopTheUpdate) {
             ASSERT_TRUE(MoveFileW((serverFolder_ + c.remove).c_str(), (serverFolder_ + c.remove + L".away").c_str()));
         }
         Restart();
-        EXPECT_TRUE(RunUntilMessage(LoginUrl(c.extra), 30)) << c.what;
+        auto shown = [&] {
+            for (const auto& box : boxes_.Shown()) {
+                const bool textMatches = c.text.empty() ? box.text.find(L" , ") != std::wstring::npos : box.text == c.text;
+                if (textMatches && box.caption == c.caption) return true;
+            }
+            return false;
+        };
+        StartResourceUpdate(false, LoginUrl(c.extra));
+        EXPECT_TRUE(Pump(30000, shown)) << c.what;
         if (!c.remove.empty()) MoveFileW((serverFolder_ + c.remove + L".away").c_str(), (serverFolder_ + c.remove).c_str());
-        bool shown = false;
-        for (const auto& box : boxes_.Shown()) {
-            const bool textMatches = c.text.empty() ? box.text.find(L" , ") != std::wstring::npos : box.text == c.text;
-            shown = shown || (textMatches && box.caption == c.caption);
-        }
-        EXPECT_TRUE(shown) << c.what;
         EXPECT_TRUE(app_->updating) << c.what << ": the update stays stopped";
         EXPECT_EQ(ClientLog().size(), 0u) << c.what;
     }
