@@ -30,13 +30,22 @@ echo "publish (native): $(($(date +%s%3N) - start)) ms; package $(du -h "$work"/
 "$build/wine-env.sh" start >/dev/null
 package=$(ls "$work"/out/zuReleasePack/*)
 winpath() { echo "Z:${1//\//\\}"; }
-mkdir -p "$work/prog/client/zuReleasePack"
-cp "$package" "$work/prog/client/zuReleasePack/"
+install_runs=()
+bare_runs=()
 run() { "$build/wine-run.sh" "$build/bin/formats_bench.exe" "$@" | grep -v '^[0-9a-f]*:err:'; }
-install=$(run install "$(winpath "$work/prog/client/zuReleasePack/$(basename "$package")")" "$(winpath "$work/prog")\\")
-bare=$(run bare "$(winpath "$package")" "$(winpath "$work/bare")\\")
-echo "$install"
-echo "$bare"
+# Three rounds, alternating, each after the previous writes reached the disk (writing 1.5 GiB into a
+# full page cache costs more than into an empty one); the medians count.
+for _ in 1 2 3; do
+  rm -rf "$work/prog" "$work/bare" && mkdir -p "$work/prog/client/zuReleasePack" "$work/bare"
+  cp "$package" "$work/prog/client/zuReleasePack/"
+  sync
+  install_runs+=("$(run install "$(winpath "$work/prog/client/zuReleasePack/$(basename "$package")")" "$(winpath "$work/prog")\\")")
+  sync
+  bare_runs+=("$(run bare "$(winpath "$package")" "$(winpath "$work/bare")\\")")
+done
+install=$(printf '%s\n' "${install_runs[@]}" | sort -t: -k2 -n | sed -n 2p)
+bare=$(printf '%s\n' "${bare_runs[@]}" | sort -t: -k2 -n | sed -n 2p)
+printf '%s\n' "${install_runs[@]}" "${bare_runs[@]}"
 run compare 100000
 python3 - "$install" "$bare" <<'PY'
 import re, sys
