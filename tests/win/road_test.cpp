@@ -11,6 +11,7 @@
 #include "tests/win/road_fixture.h"
 #include "update/core/manifest_format.h"
 #include "update/manifest_file.h"
+#include "app/game_launch.h"
 #include "app/profile.h"
 #include "update/update_driver.h"
 #include "update/version_check.h"
@@ -170,23 +171,22 @@ TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     EXPECT_TRUE(FileExists(GameFolder()));
 }
 
-TEST_F(Road, FailedDownloadsShowTheirMessageAndStopTheUpdate) {
-    Publish(kGame, PublishVersions());
-    Serve(L"swf\\config_as\\betaVer.txt", "beta-1:2");
-    struct Case {
-        const char* what;
-        std::wstring remove;  // the published file to take away
-        std::string extra;
-        std::wstring text;  // empty: the "%d , %s" form
-        std::wstring caption;
-    } cases[] = {
-        {"miniver ini", L"miniver_vpack00000001.ini", "&miniver=pack00000001", L"获取版本信息失败", L"Error"},
-        {"ver.js", L"", "&ver=missing", L"获取JS版本信息失败", L"Error"},
-        {"package", L"zuReleasePack\\zu.zippack0001", "&miniver=pack00000001", L"", L"下载Package文件失败"},
-    };
-    for (auto& c : cases) {
+struct FailureCase {
+    const char* what;
+    std::wstring remove;  // the published file to take away
+    std::string extra;
+    std::wstring text;  // empty: the "%d , %s" form
+    std::wstring caption;
+    bool stops = true;  // a failed betaVer.txt only shows its message
+};
+
+class FailedDownloads : public Road {
+protected:
+    // Runs the update with one published file taken away until its message shows.
+    void Expect(const FailureCase& c) {
         if (!c.remove.empty()) {
-            ASSERT_TRUE(MoveFileW((serverFolder_ + c.remove).c_str(), (serverFolder_ + c.remove + L".away").c_str()));
+            ASSERT_TRUE(MoveFileW((serverFolder_ + c.remove).c_str(), (serverFolder_ + c.remove + L".away").c_str()))
+                << c.what;
         }
         Restart();
         auto shown = [&] {
@@ -197,10 +197,84 @@ TEST_F(Road, FailedDownloadsShowTheirMessageAndStopTheUpdate) {
             return false;
         };
         StartResourceUpdate(false, LoginUrl(c.extra));
-        EXPECT_TRUE(Pump(30000, shown)) << c.what;
+        EXPECT_TRUE(Pump(30000, shown)) << c.what << ", shown: " << [&] {
+            std::string all;
+            for (const auto& box : boxes_.Shown()) all += std::string(box.text.begin(), box.text.end()) + "|";
+            return all;
+        }();
         if (!c.remove.empty()) MoveFileW((serverFolder_ + c.remove + L".away").c_str(), (serverFolder_ + c.remove).c_str());
-        EXPECT_TRUE(app_->updating) << c.what << ": the update stays stopped";
-        EXPECT_EQ(ClientLog().size(), 0u) << c.what;
+        EXPECT_TRUE(app_->updating) << c.what << ": the update is not taken up again";
+        if (c.stops) {
+            EXPECT_FALSE(FileExists(GameFolder() + L"zuRelease\\zu.exe.log")) << c.what;
+        }
+    }
+};
+
+TEST_F(FailedDownloads, BeforeThePackage) {
+    Publish(kGame, PublishVersions());
+    const FailureCase cases[] = {
+        {"miniver ini", L"miniver_vpack00000001.ini", "&miniver=pack00000001", L"获取版本信息失败", L"Error"},
+        {"ver.js", L"", "&ver=missing", L"获取JS版本信息失败", L"Error"},
+        {"betaVer.txt", L"swf\\config_as\\betaVer.txt", "&miniver=pack00000001", L"获取版本文本信息失败", L"Error", false},
+        {"package", L"zuReleasePack\\zu.zippack0001", "&miniver=pack00000001", L"", L"下载Package文件失败"},
+    };
+    for (const auto& c : cases) {
+        Expect(c);
+        DeleteDirectoryTree(ForwardSlashes(GameFolder().substr(0, GameFolder().size() - 1)));
+    }
+}
+
+TEST_F(FailedDownloads, InTheManifestStep) {
+    Publish(kGame, PublishVersions());
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    ASSERT_FALSE(ClientLog().empty());
+    DeleteFileW((GameFolder() + L"zuRelease\\zu.exe.log").c_str());
+    std::map<std::wstring, std::string> next = kGame;
+    next[L"data\\a.txt"] = "changed";
+    PublishVersions v2;
+    v2.pack = "pack00000002";
+    v2.manifest1 = "main00000003";
+    v2.manifest2 = "spec00000004";
+    Publish(next, v2);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((serverFolder_ + L"data\\a.txt*").c_str(), &found);
+    std::wstring payload;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"a.txt" + TagOf(L"2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824")) payload = name;
+    } while (payload.empty() && FindNextFileW(find, &found));
+    FindClose(find);
+    const FailureCase cases[] = {
+        {"main manifest", L"zuRelease\\zu.manifestmain0003", "&miniver=pack00000002", L"获取Manifest文件失败", L"Error"},
+        {"special manifest", L"zuRelease\\zus.manifestspec0004", "&miniver=pack00000002", L"获取ManifestSpecial文件失败",
+         L"Error"},
+        {"a file", L"data\\" + payload, "&miniver=pack00000002", L"", L"下载文件失败"},
+    };
+    // Every case starts from the first version's manifests, whatever the case before it stored.
+    const std::wstring client = GameFolder() + L"zuRelease\\";
+    const std::string main1 = ReadFileBytes(client + L"zu.manifestmain0001");
+    const std::string special1 = ReadFileBytes(client + L"zus.manifestspec0002");
+    for (const auto& c : cases) {
+        for (const wchar_t* name : {L"zu.manifestmain0003", L"zus.manifestspec0004"}) DeleteFileW((client + name).c_str());
+        WriteFileBytes(client + L"zu.manifestmain0001", main1);
+        WriteFileBytes(client + L"zus.manifestspec0002", special1);
+        Expect(c);
+    }
+}
+
+TEST_F(Road, OnlyAClientNamedExactlyZuExeCountsAsRunning) {
+    for (const wchar_t* name : {L"ZU.EXE", L"zu.exe"}) {
+        // Folders of their own: the file system may not tell the two names apart.
+        const std::wstring folder = work_.Path() + (name[0] == L'Z' ? L"upper\\" : L"lower\\");
+        CreateDirectories(folder);
+        const std::wstring program = folder + name;
+        ASSERT_TRUE(CopyFileW((BinFolder() + L"kf_stub.exe").c_str(), program.c_str(), FALSE));
+        WriteFileBytes(program + L".stay", "");
+        ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOW);
+        for (int i = 0; i < 100 && !FileExists(program + L".log"); ++i) Sleep(50);
+        EXPECT_EQ(IsGameRunning(), std::wstring(name) == L"zu.exe") << std::string(name, name + 6);
+        DeleteFileW((program + L".stay").c_str());
+        Sleep(200);
     }
 }
 
