@@ -161,6 +161,8 @@ TEST_F(Road, ARunningClientStopsTheManifestStep) {
 TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     Publish(kGame, PublishVersions());
     ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    // The client just started; a running program's file cannot be deleted.
+    for (int i = 0; i < 100 && (ClientLog().empty() || IsGameRunning()); ++i) Sleep(50);
     Restart();
     RepairGame();
     EXPECT_FALSE(FileExists(GameFolder()));
