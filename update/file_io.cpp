@@ -1,7 +1,18 @@
 #include "update/file_io.h"
 
+namespace {
+
+const wchar_t kTemporarySuffix[] = L".kftmp";
+
+}  // namespace
+
+bool IsTemporaryName(const std::wstring& name) {
+    const size_t length = sizeof kTemporarySuffix / sizeof kTemporarySuffix[0] - 1;
+    return name.size() >= length && name.compare(name.size() - length, length, kTemporarySuffix) == 0;
+}
+
 bool WriteFileAtomically(const std::wstring& path, const void* data, size_t size) {
-    const std::wstring temporary = path + L".kftmp";
+    const std::wstring temporary = path + kTemporarySuffix;
     bool written = false;
     {
         UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

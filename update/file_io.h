@@ -9,6 +9,9 @@
 #include "app/unique_handle.h"
 #include "update/core/package_format.h"
 
+// Whether `name` is the temporary name of a file being written (one a crash may have left behind).
+bool IsTemporaryName(const std::wstring& name);
+
 // Writes `size` bytes to `path` (replacing it) via "<path>.kftmp". False when the file cannot be
 // created or written; nothing is left under either name then.
 bool WriteFileAtomically(const std::wstring& path, const void* data, size_t size);

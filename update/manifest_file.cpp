@@ -45,16 +45,18 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     return bytes.empty() || source.ReadAt(0, &bytes[0], bytes.size());
 }
 
+// Visits the files of the client folder whose names contain `prefix`; temporary files (left by a
+// crash in the middle of a write) only when `withTemporary`.
 template <typename Visit>
-void ForEachClientFile(const std::wstring& prefix, Visit visit) {
+void ForEachClientFile(const std::wstring& prefix, bool withTemporary, Visit visit) {
     const std::wstring folder = App().clientDir;
     WIN32_FIND_DATAW entry;
     UniqueFindFile find(FindFirstFileW((folder + L"*").c_str(), &entry));
     if (!find) return;
     do {
-        if (std::wstring(entry.cFileName).find(prefix) != std::wstring::npos) {
-            if (!visit(folder + entry.cFileName)) return;
-        }
+        const std::wstring name = entry.cFileName;
+        if (name.find(prefix) == std::wstring::npos || (!withTemporary && IsTemporaryName(name))) continue;
+        if (!visit(folder + name)) return;
     } while (FindNextFileW(find.get(), &entry));
 }
 
@@ -113,7 +115,7 @@ bool ManifestFile::StoreEntryPayload(const std::string& body, const std::wstring
 
 std::wstring FindLocalManifest(const std::wstring& prefix) {
     std::wstring found;
-    ForEachClientFile(prefix, [&](const std::wstring& path) {
+    ForEachClientFile(prefix, false, [&](const std::wstring& path) {
         found = path;
         return false;
     });
@@ -121,7 +123,7 @@ std::wstring FindLocalManifest(const std::wstring& prefix) {
 }
 
 void DeleteManifestFiles(const std::wstring& prefix) {
-    ForEachClientFile(prefix, [](const std::wstring& path) {
+    ForEachClientFile(prefix, true, [](const std::wstring& path) {
         DeleteFileW(path.c_str());
         return true;
     });

@@ -40,7 +40,8 @@ private:
 // it with the stored one and queue the changed files; a manifest with nothing to fetch finishes at once.
 void LoadFromDownload(const std::string& body, const std::wstring& localPath, int index);
 
-// The first file of the client folder whose name contains `prefix`, or empty.
+// The first file of the client folder whose name contains `prefix`, or empty. Temporary files of an
+// interrupted write are not manifests.
 std::wstring FindLocalManifest(const std::wstring& prefix);
-// Deletes every file of the client folder whose name contains `prefix`.
+// Deletes every file of the client folder whose name contains `prefix`, temporary ones included.
 void DeleteManifestFiles(const std::wstring& prefix);

@@ -16,6 +16,7 @@
 #include "update/core/manifest_format.h"
 #include "update/core/version_rules.h"
 #include "update/download_tags.h"
+#include "update/file_io.h"
 #include "update/manifest_file.h"
 #include "update/package_file.h"
 #include "update/update_state.h"
@@ -41,7 +42,9 @@ bool HasTwoManifests() {
     int seen = 0;
     do {
         const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L".." && name.find(L"manifest") != std::wstring::npos && ++seen == 2) return true;
+        if (name != L"." && name != L".." && !IsTemporaryName(name) && name.find(L"manifest") != std::wstring::npos &&
+            ++seen == 2)
+            return true;
     } while (FindNextFileW(find.get(), &entry));
     return false;
 }

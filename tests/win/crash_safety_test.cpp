@@ -49,7 +49,7 @@ protected:
 TEST_F(CrashSafety, AKilledInstallOrUpdateIsCompletedByTheNextStart) {
     Publish(Game('a'), PublishVersions());
     const std::wstring first = LoginUrl("&miniver=pack00000001");
-    for (int killAfter : {30, 120, 250, 400, 700}) {
+    for (int killAfter : {30, 60, 120, 200, 250, 400, 700}) {
         RunInProcess(first, killAfter);
         ASSERT_EQ(RunInProcess(first, -1), 0u) << "install killed after " << killAfter << " ms";
         ExpectAsPublished("install killed after " + std::to_string(killAfter) + " ms");
@@ -60,7 +60,7 @@ TEST_F(CrashSafety, AKilledInstallOrUpdateIsCompletedByTheNextStart) {
     v2.manifest1 = "main00000003";
     Publish(Game('k'), v2);
     const std::wstring second = LoginUrl("&miniver=pack00000002");
-    for (int killAfter : {30, 120, 250, 400, 700}) {
+    for (int killAfter : {30, 60, 120, 200, 250, 400, 700}) {
         RunInProcess(second, killAfter);
         ASSERT_EQ(RunInProcess(second, -1), 0u) << "update killed after " << killAfter << " ms";
         ExpectAsPublished("update killed after " + std::to_string(killAfter) + " ms");

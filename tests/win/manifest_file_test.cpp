@@ -154,4 +154,14 @@ TEST_F(ManifestFlow, EachPrefixFindsOnlyItsOwnFile) {
     EXPECT_TRUE(FileExists(ClientFolder() + L"zus.manifestspec5678"));
 }
 
+TEST_F(ManifestFlow, AHalfWrittenManifestLeftByACrashIsNoManifest) {
+    WriteFileBytes(ClientFolder() + L"zu.manifestnew1new1.kftmp", "half a manifest");
+    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), L"");
+    WriteFileBytes(ClientFolder() + L"zu.manifestold1old1", "stored");
+    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_.clientDir + L"zu.manifestold1old1");
+    DeleteManifestFiles(L"zu.manifest");
+    EXPECT_FALSE(FileExists(ClientFolder() + L"zu.manifestnew1new1.kftmp"));
+    EXPECT_FALSE(FileExists(ClientFolder() + L"zu.manifestold1old1"));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/global_module.h"
 #include "app/launcher.h"
 #include "app/message_box.h"
+#include "app/strings.h"
 #include "update/update_driver.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -30,7 +31,9 @@ int wmain(int argc, wchar_t** argv) {
     app.formLogin.CreateWindowOnly();
     bool stopped = false;
     SetMessageBoxHandler([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
-        std::fwprintf(stderr, L"message: %ls\n", text.c_str());
+        std::string narrow;
+        ToNarrow(text.c_str(), narrow);
+        std::fprintf(stderr, "message: %s\n", narrow.c_str());
         stopped = true;
         PostMessageW(App().formLogin.Window(), WM_CLOSE, 0, 0);
         return IDOK;
