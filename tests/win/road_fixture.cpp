@@ -3,6 +3,7 @@
 #include "app/build_hosts.h"
 #include "app/core/text.h"
 #include "app/folders.h"
+#include "app/game_launch.h"
 #include "app/launcher.h"
 #include "update/update_driver.h"
 #include "tests/win/operator_client.h"
@@ -94,7 +95,11 @@ bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug, int seconds) 
     StartResourceUpdate(debug, loginUrl);
     if (IsWindow(app_->formLogin.Window())) RunMessageLoop();
     KillTimer(nullptr, timer);
-    return !g_timedOut && !IsWindow(app_->formLogin.Window());
+    const bool started = !g_timedOut && !IsWindow(app_->formLogin.Window());
+    // The stub client records its command line and ends; later steps must not find it running.
+    if (started)
+        for (int i = 0; i < 200 && (ClientLog(debug).empty() || IsGameRunning()); ++i) Sleep(25);
+    return started;
 }
 
 bool RoadTest::RunUntilMessage(const std::wstring& loginUrl, int seconds) {

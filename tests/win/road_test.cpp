@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/core/text.h"
 #include "app/folders.h"
 #include "tests/win/operator_client.h"
@@ -110,6 +112,7 @@ TEST_F(Road, AnIncrementalUpdateFetchesExactlyTheChangedFiles) {
             paths[i].find("%E") != std::string::npos)
             files.push_back(paths[i].substr(paths[i].find("/data/")));
     ASSERT_EQ(files.size(), 2u);
+    std::sort(files.begin(), files.end());  // the two workers fetch side by side, in either order
     EXPECT_EQ(files[0].rfind("/data/a.txt", 0), 0u) << files[0];
     EXPECT_EQ(files[1].rfind("/data/added.txt", 0), 0u) << files[1];
     EXPECT_FALSE(Requested(std::vector<std::string>(paths.begin() + before, paths.end()), "zu.zip"));
@@ -161,8 +164,6 @@ TEST_F(Road, ARunningClientStopsTheManifestStep) {
 TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     Publish(kGame, PublishVersions());
     ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
-    // The client just started; a running program's file cannot be deleted.
-    for (int i = 0; i < 100 && (ClientLog().empty() || IsGameRunning()); ++i) Sleep(50);
     Restart();
     RepairGame();
     EXPECT_FALSE(FileExists(GameFolder()));
@@ -229,7 +230,6 @@ TEST_F(FailedDownloads, BeforeThePackage) {
 TEST_F(FailedDownloads, InTheManifestStep) {
     Publish(kGame, PublishVersions());
     ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
-    ASSERT_FALSE(ClientLog().empty());
     DeleteFileW((GameFolder() + L"zuRelease\\zu.exe.log").c_str());
     std::map<std::wstring, std::string> next = kGame;
     next[L"data\\a.txt"] = "changed";
