@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <new>
 
 #include "app/strings.h"
 #include "app/unique_handle.h"
@@ -118,7 +119,11 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
         if (read == 0) return DL_READ_FAILED;
         read = std::min(read, remaining);
         if (task.toMemory) {
-            task.memoryBody.append(buffer_, read);
+            try {
+                task.memoryBody.append(buffer_, read);
+            } catch (const std::bad_alloc&) {
+                return DL_WRITE_FAILED;
+            }
         } else {
             DWORD written = 0;
             if (!WriteFile(file.get(), buffer_, read, &written, nullptr) || written != read) return DL_WRITE_FAILED;

@@ -2,11 +2,18 @@
 
 #include <zlib.h>
 
+#include <new>
+
 #include "app/core/short_string.h"
 
 int InflateExact(const uint8_t* compressed, size_t compressedLength, uint32_t inflatedLength, std::string& out) {
     if (inflatedLength > kMaxInflatedBytes) return Z_MEM_ERROR;
-    std::string buffer(inflatedLength, '\0');
+    std::string buffer;
+    try {
+        buffer.resize(inflatedLength);
+    } catch (const std::bad_alloc&) {  // a 32-bit process may not find room even below the limit
+        return Z_MEM_ERROR;
+    }
     uLongf produced = inflatedLength;
     uLong consumed = static_cast<uLong>(compressedLength);
     // zlib wants a non-null destination even for an empty payload.

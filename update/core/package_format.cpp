@@ -1,6 +1,7 @@
 #include "update/core/package_format.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/core/short_string.h"
 #include "update/core/container.h"
@@ -43,7 +44,12 @@ bool PackageCursor::ReadText(std::wstring& text) {
 
 bool PackageCursor::ReadBytes(uint32_t count, std::string& out) {
     if (count > kMaxInflatedBytes || position_ > source_.Size() || count > source_.Size() - position_) return false;
-    std::string bytes(count, '\0');
+    std::string bytes;
+    try {
+        bytes.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (count && !source_.ReadAt(position_, &bytes[0], count)) return false;
     out = std::move(bytes);
     position_ += count;
