@@ -168,10 +168,12 @@ TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     RepairGame();
     EXPECT_FALSE(FileExists(GameFolder()));
     EXPECT_FALSE(app_->repairing);
-    StartResourceUpdate(false, LoginUrl("&miniver=pack00000001"));
     CreateDirectories(GameFolder());
+    StartResourceUpdate(false, LoginUrl("&miniver=pack00000001"));
     RepairGame();  // ignored while an update runs
     EXPECT_TRUE(FileExists(GameFolder()));
+    // Let that update end here rather than under the next test's feet.
+    EXPECT_TRUE(Pump(30000, [&] { return !IsWindow(app_->formLogin.Window()); }));
 }
 
 struct FailureCase {
@@ -209,6 +211,8 @@ protected:
         EXPECT_TRUE(app_->updating) << c.what << ": the update is not taken up again";
         if (c.stops) {
             EXPECT_FALSE(FileExists(GameFolder() + L"zuRelease\\zu.exe.log")) << c.what;
+        } else {  // the update goes on to the game; let it end before the next case
+            EXPECT_TRUE(Pump(30000, [&] { return !IsWindow(app_->formLogin.Window()); })) << c.what;
         }
     }
 };
