@@ -1,0 +1,74 @@
+#include "ui/core/skin_math.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Pixel {
+    uint8_t b, g, r, a;
+};
+
+Pixel Premultiplied(Pixel in, float threshold, bool inClear = false) {
+    uint8_t bytes[4] = {in.b, in.g, in.r, in.a};
+    const SkinRect clear = inClear ? SkinRect{0, 0, 1, 1} : SkinRect{};
+    PremultiplyPixels(bytes, 1, 1, 4, clear, threshold);
+    return {bytes[0], bytes[1], bytes[2], bytes[3]};
+}
+
+TEST(PremultiplyPixels, ThresholdAndTruncation) {
+    struct Case {
+        Pixel in;
+        float threshold;
+        bool inClear;
+        Pixel out;
+    } cases[] = {
+        {{50, 100, 200, 128}, 0, false, {25, 50, 100, 128}},  // truncated: 200 * 128 / 255 = 100.39
+        {{50, 100, 200, 128}, 200, false, {0, 0, 0, 0}},
+        {{50, 100, 200, 200}, 200, false, {39, 78, 156, 200}},
+        {{10, 20, 30, 255}, 0, false, {10, 20, 30, 255}},  // opaque stays as it is
+        {{10, 20, 30, 255}, 0, true, {0, 0, 0, 0}},        // the clear rectangle empties
+        {{255, 255, 255, 1}, 0, false, {1, 1, 1, 1}},
+    };
+    for (auto& c : cases) {
+        const Pixel out = Premultiplied(c.in, c.threshold, c.inClear);
+        EXPECT_EQ(out.b, c.out.b);
+        EXPECT_EQ(out.g, c.out.g);
+        EXPECT_EQ(out.r, c.out.r);
+        EXPECT_EQ(out.a, c.out.a);
+    }
+}
+
+TEST(PremultiplyPixels, BottomUpImagesWithANegativePitch) {
+    uint8_t rows[2][4] = {{100, 100, 100, 0}, {100, 100, 100, 255}};
+    // The first scan line is the last row in memory, as in a bottom-up DIB.
+    PremultiplyPixels(rows[1], 1, 2, -4, SkinRect{0, 1, 1, 2}, 0);
+    EXPECT_EQ(rows[1][3], 255);  // (0, 0) is outside the clear rectangle
+    EXPECT_EQ(rows[0][3], 0);
+}
+
+TEST(NineGridPieces, NineThreeOrNone) {
+    const SkinRect target{10, 20, 110, 70};  // 100 x 50
+    const auto nine = NineGridPieces(30, 20, target, 12, 5, 15, 4);
+    ASSERT_EQ(nine.size(), 9u);
+    const GridPiece centre = nine[4];
+    EXPECT_EQ((std::vector<int>{centre.dx, centre.dy, centre.dw, centre.dh}), (std::vector<int>{22, 25, 73, 41}));
+    EXPECT_EQ((std::vector<int>{centre.sx, centre.sy, centre.sw, centre.sh}), (std::vector<int>{12, 5, 3, 11}));
+    const GridPiece corner = nine[8];
+    EXPECT_EQ((std::vector<int>{corner.dx, corner.dy, corner.dw, corner.dh, corner.sx, corner.sy}),
+              (std::vector<int>{95, 66, 15, 4, 15, 16}));
+
+    // Narrower than left + right: rows only.
+    const auto rows = NineGridPieces(30, 20, SkinRect{0, 0, 20, 50}, 12, 5, 15, 4);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ((std::vector<int>{rows[1].dx, rows[1].dy, rows[1].dw, rows[1].dh}), (std::vector<int>{0, 5, 20, 41}));
+    // The progress bar's insets (30, 27, 0, 4) on a 19-pixel-high picture: columns only.
+    const auto columns = NineGridPieces(500, 19, SkinRect{0, 0, 300, 19}, 30, 27, 0, 4);
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ((std::vector<int>{columns[2].dx, columns[2].dw, columns[2].sx, columns[2].sw}),
+              (std::vector<int>{300, 0, 500, 0}));
+    // Neither split fits.
+    EXPECT_TRUE(NineGridPieces(30, 20, SkinRect{0, 0, 10, 5}, 12, 5, 15, 4).empty());
+    EXPECT_TRUE(NineGridPieces(30, 20, target, 0, 0, 0, 0).empty());
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Pictures from resources and the blits, drawn into memory and read back pixel by pixel.
+#include "ui/image.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Bgra {
+    int b, g, r, a;
+};
+
+Bgra PixelOf(const CImage& image, int x, int y) {
+    const uint8_t* p = image.Bits() + static_cast<intptr_t>(y) * image.Pitch() + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void ExpectPixel(const CImage& image, int x, int y, Bgra expected) {
+    const Bgra got = PixelOf(image, x, y);
+    EXPECT_EQ(got.b, expected.b) << x << "," << y;
+    EXPECT_EQ(got.g, expected.g) << x << "," << y;
+    EXPECT_EQ(got.r, expected.r) << x << "," << y;
+    EXPECT_EQ(got.a, expected.a) << x << "," << y;
+}
+
+TEST(LoadPngResource, DecodesAndPremultipliesWithTheThreshold) {
+    CImage image;
+    ASSERT_TRUE(LoadPngResource(image, GetModuleHandleW(nullptr), 300, 0));
+    EXPECT_EQ(image.Width(), 4);
+    EXPECT_EQ(image.Height(), 1);
+    EXPECT_EQ(image.BitsPerPixel(), 32);
+    EXPECT_TRUE(image.HasAlpha());
+    ExpectPixel(image, 0, 0, {25, 50, 100, 128});  // (200, 100, 50) at alpha 128, truncated
+    ExpectPixel(image, 1, 0, {30, 20, 10, 255});   // opaque: unchanged
+    ExpectPixel(image, 2, 0, {0, 0, 0, 0});
+    ExpectPixel(image, 3, 0, {0, 0, 0, 200});
+
+    CImage strict;
+    ASSERT_TRUE(LoadPngResource(strict, GetModuleHandleW(nullptr), 300, 200));
+    ExpectPixel(strict, 0, 0, {0, 0, 0, 0});  // alpha 128 is below the threshold
+    ExpectPixel(strict, 3, 0, {0, 0, 0, 200});
+}
+
+TEST(LoadPngResource, ABitmapOnlyResourceIsAttachedButAnsweredFalse) {
+    CImage image;
+    EXPECT_FALSE(LoadPngResource(image, GetModuleHandleW(nullptr), 301, 0));
+    EXPECT_FALSE(image.IsNull());
+    EXPECT_EQ(image.Width(), 2);
+    EXPECT_EQ(image.Height(), 2);
+
+    CImage missing;
+    EXPECT_FALSE(LoadPngResource(missing, GetModuleHandleW(nullptr), 999, 0));
+    EXPECT_TRUE(missing.IsNull());
+}
+
+TEST(CImage, CopiesShareTheBitmap) {
+    CImage image;
+    ASSERT_TRUE(LoadPngResource(image, GetModuleHandleW(nullptr), 300, 0));
+    CImage copy = image;
+    EXPECT_EQ(copy.Bitmap(), image.Bitmap());
+    image.Destroy();
+    EXPECT_NE(GetObjectType(copy.Bitmap()), 0u) << "the copy keeps the bitmap alive";
+    EXPECT_EQ(copy.Width(), 4);
+}
+
+TEST(PremultiplyAlpha, OnlyThirtyTwoBitPictures) {
+    CImage plain;
+    LoadPngResource(plain, GetModuleHandleW(nullptr), 301, 0);
+    EXPECT_FALSE(PremultiplyAlpha(plain, RECT{}, 0));
+}
+
+// A 32-bit top-down DIB to draw into.
+struct Canvas {
+    explicit Canvas(int width, int height) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        previous = SelectObject(dc, bitmap);
+        stride = width * 4;
+    }
+    ~Canvas() {
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    Bgra At(int x, int y) const {
+        GdiFlush();
+        const uint8_t* p = bits + y * stride + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    HBITMAP bitmap;
+    HDC dc;
+    HGDIOBJ previous;
+    uint8_t* bits = nullptr;
+    int stride;
+};
+
+TEST(DrawNineGrid, KeepsTheCornersAndStretchesTheMiddle) {
+    CImage image;
+    ASSERT_TRUE(LoadPngResource(image, GetModuleHandleW(nullptr), 300, 0));  // 4 x 1
+    Canvas canvas(20, 1);
+    // Columns only (the picture is one pixel high): 1 pixel left, 1 right, the middle stretched.
+    EXPECT_TRUE(DrawNineGrid(image, BlitKind::Stretch, canvas.dc, RECT{0, 0, 20, 1}, 1, 0, 1, 0));
+    EXPECT_EQ(canvas.At(0, 0).r, 100);   // the left column: the first pixel
+    EXPECT_EQ(canvas.At(19, 0).a, 200);  // the right column: the last pixel
+    EXPECT_EQ(canvas.At(1, 0).r, 10);    // the middle starts with the second pixel
+    EXPECT_FALSE(DrawNineGrid(image, BlitKind::Stretch, canvas.dc, RECT{0, 0, 2, 1}, 1, 0, 1, 0))
+        << "too narrow for the borders: the caller draws the whole picture";
+}
+
+}  // namespace

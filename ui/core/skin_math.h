@@ -1,0 +1,27 @@
+// The skin's pixel arithmetic, free of any window system: premultiplied alpha and nine-grid geometry.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SkinRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// Premultiplies 32-bit blue, green, red, alpha pixels in place. A pixel inside `clear`, or whose alpha
+// is below `threshold`, becomes fully transparent first; colours are multiplied by alpha / 255.0 and
+// truncated. `pitch` is the signed distance in bytes between scan lines.
+void PremultiplyPixels(uint8_t* firstLine, int width, int height, int pitch, const SkinRect& clear, float threshold);
+
+// One piece of a nine-grid: where it goes and where it comes from (x, y, width, height each).
+struct GridPiece {
+    int dx, dy, dw, dh;
+    int sx, sy, sw, sh;
+};
+
+// The pieces that stretch a width x height picture over `target` keeping the borders (left, top, right,
+// bottom insets) unscaled: nine, or three columns or rows when only one split fits, or none when
+// neither does (the caller then draws the whole picture its own way).
+std::vector<GridPiece> NineGridPieces(int width, int height, const SkinRect& target, int left, int top, int right,
+                                      int bottom);
