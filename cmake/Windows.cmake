@@ -67,6 +67,7 @@ add_library(kf_app STATIC
   telemetry/install_stats.cpp
   ui/image.cpp
   ui/kv_control.cpp
+  ui/kv_image.cpp
   ui/kv_form.cpp
   update/file_io.cpp
   update/manifest_file.cpp

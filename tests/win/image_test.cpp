@@ -1,6 +1,11 @@
 // Pictures from resources and the blits, drawn into memory and read back pixel by pixel.
 #include "ui/image.h"
 
+#include <stdexcept>
+
+#include "app/strings.h"
+#include "ui/kv_image.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +115,49 @@ TEST(DrawNineGrid, KeepsTheCornersAndStretchesTheMiddle) {
     EXPECT_EQ(canvas.At(1, 0).r, 10);    // the middle starts with the second pixel
     EXPECT_FALSE(DrawNineGrid(image, BlitKind::Stretch, canvas.dc, RECT{0, 0, 2, 1}, 1, 0, 1, 0))
         << "too narrow for the borders: the caller draws the whole picture";
+}
+
+std::string Ansi(const wchar_t* text) {
+    std::string narrow;
+    ToNarrow(text, narrow);
+    return narrow;
+}
+
+TEST(CKVProgressBar, MissingPicturesAreErrorsWithTheirTexts) {
+    // This program carries a bar picture (231) but no background (232); the launcher built so far neither.
+    CKVProgressBar bar;
+    try {
+        bar.LoadImages(GetModuleHandleW(nullptr));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), Ansi(L"进度条背景需要使用 png 图片！"));
+    }
+    CKVProgressBar other;
+    try {
+        other.LoadImages(GetModuleHandleW(L"kernel32.dll"));  // a module without either
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), Ansi(L"进度条需要使用 png 图片！"));
+    }
+    EXPECT_EQ(bar.GetTypeName(), L"KVProgressBar");
+}
+
+TEST(CKVImage, OpaqueModePaintsAtTheOriginWhateverTheRectangle) {
+    CKVImage image;
+    LoadPngResource(image.picture, GetModuleHandleW(nullptr), 301, 0);  // 2 x 2, red then green
+    image.blendMode = false;
+    image.stretch = false;
+    image.rect = RECT{10, 0, 12, 2};
+    Canvas canvas(20, 2);
+    image.Paint(canvas.dc);
+    EXPECT_EQ(canvas.At(0, 0).r, 255);
+    EXPECT_EQ(canvas.At(1, 0).g, 255);
+    EXPECT_EQ(canvas.At(10, 0).r, 0) << "not at the rectangle";
+    EXPECT_EQ(image.GetImageWidth(), 2);
+    image.visible = false;
+    Canvas hidden(20, 2);
+    image.Paint(hidden.dc);
+    EXPECT_EQ(hidden.At(0, 0).r, 0);
 }
 
 }  // namespace

@@ -46,3 +46,26 @@ std::vector<GridPiece> NineGridPieces(int W, int H, const SkinRect& target, int 
     }
     return {};
 }
+
+std::vector<GridPiece> ProgressPieces(int W, int H, const SkinRect& target, int w, int l, int t, int r, int b,
+                                      bool isBar) {
+    const int L = target.left, T = target.top, B = target.bottom;
+    const int h = l + r, v = t + b;
+    const bool columns = isBar ? h > 0 : (0 < h && h < W && h < w);
+    const bool rows = 0 < v && v < H && v < B - T;
+    if (columns) {
+        return {
+            {L, T, l, B - T, 0, 0, l, H},
+            {L + l, T, w, B - T, l, 0, W - l - r, H},
+            {L + l + w, T, r, B - T, W - r, 0, r, H},
+        };
+    }
+    if (rows) {
+        return {
+            {L, T, w, t, 0, 0, W, t},
+            {L, T + t, w, B - T - t - b, 0, t, W, H - t - b},
+            {L, B - b, w, b, 0, H - b, W, b},
+        };
+    }
+    return {{L, T, w, B - T, 0, 0, W, H}};
+}

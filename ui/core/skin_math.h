@@ -23,5 +23,12 @@ struct GridPiece {
 // The pieces that stretch a width x height picture over `target` keeping the borders (left, top, right,
 // bottom insets) unscaled: nine, or three columns or rows when only one split fits, or none when
 // neither does (the caller then draws the whole picture its own way).
+// The pieces of one part of the progress bar: a width x height picture drawn `partWidth` wide from the
+// target's left edge. Three columns (caps outside the middle) when the horizontal insets apply, three
+// rows when only the vertical ones do, else the whole picture. The bar's columns apply whenever
+// left + right > 0; the background's need 0 < left + right < width and left + right < partWidth.
+std::vector<GridPiece> ProgressPieces(int width, int height, const SkinRect& target, int partWidth, int left, int top,
+                                      int right, int bottom, bool isBar);
+
 std::vector<GridPiece> NineGridPieces(int width, int height, const SkinRect& target, int left, int top, int right,
                                       int bottom);
