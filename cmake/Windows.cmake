@@ -66,8 +66,10 @@ add_library(kf_app STATIC
   net/thread_holder.cpp
   telemetry/install_stats.cpp
   ui/image.cpp
+  ui/kv_button.cpp
   ui/kv_control.cpp
   ui/kv_image.cpp
+  ui/kv_label.cpp
   ui/kv_form.cpp
   update/file_io.cpp
   update/manifest_file.cpp

@@ -94,4 +94,16 @@ TEST(ProgressPieces, CapsOutsideTheMiddleColumn) {
               (std::vector<int>{200, 20, 500, 18}));
 }
 
+TEST(EllipsisText, FirstCandidatePastTheEdgeOrTheLongest) {
+    auto tenPerCharacter = [](const std::wstring& text) { return static_cast<int>(text.size()) * 10; };
+    // "..." is 30 wide: with the 16-pixel allowance it already passes a right edge of 20.
+    EXPECT_EQ(EllipsisText(L"abcdef", 0, 20, tenPerCharacter), L"...");
+    // Right edge 70: "..." 30+16, "a..." 40+16, "ab..." 50+16, "abc..." 60+16 = 76 > 70.
+    EXPECT_EQ(EllipsisText(L"abcdef", 0, 70, tenPerCharacter), L"abc...");
+    // Nothing passes a wide edge: all characters but the last, then "...".
+    EXPECT_EQ(EllipsisText(L"abcdef", 0, 1000, tenPerCharacter), L"abcde...");
+    // A button keeps its tail after the dots.
+    EXPECT_EQ(EllipsisText(L"abcdef", 2, 80, tenPerCharacter), L"ab...ef");
+}
+
 }  // namespace

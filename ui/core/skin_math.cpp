@@ -1,5 +1,7 @@
 #include "ui/core/skin_math.h"
 
+#include <algorithm>
+
 void PremultiplyPixels(uint8_t* firstLine, int width, int height, int pitch, const SkinRect& clear, float threshold) {
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
@@ -68,4 +70,16 @@ std::vector<GridPiece> ProgressPieces(int W, int H, const SkinRect& target, int 
         };
     }
     return {{L, T, w, B - T, 0, 0, W, H}};
+}
+
+std::wstring EllipsisText(const std::wstring& text, int tail, int right,
+                          const std::function<int(const std::wstring&)>& measureRight) {
+    const size_t keep = tail > 0 ? std::min(static_cast<size_t>(tail), text.size()) : 0;
+    const std::wstring end = L"..." + text.substr(text.size() - keep);
+    std::wstring candidate = end;
+    for (size_t k = 0; k == 0 || k < text.size(); ++k) {
+        candidate = text.substr(0, k) + end;
+        if (measureRight(candidate) + 16 > right) break;
+    }
+    return candidate;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 struct SkinRect {
@@ -32,3 +34,9 @@ std::vector<GridPiece> ProgressPieces(int width, int height, const SkinRect& tar
 
 std::vector<GridPiece> NineGridPieces(int width, int height, const SkinRect& target, int left, int top, int right,
                                       int bottom);
+
+// The text a label draws when `text` does not fit: "..." and then more and more of the text's start
+// before it ("abc..." and so on), keeping the last `tail` characters after it; the first candidate whose
+// measured right edge plus 16 exceeds `right` wins, else the longest one built.
+std::wstring EllipsisText(const std::wstring& text, int tail, int right,
+                          const std::function<int(const std::wstring&)>& measureRight);

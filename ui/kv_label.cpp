@@ -1,0 +1,197 @@
+#include "ui/kv_label.h"
+
+#include "ui/core/skin_math.h"
+
+namespace {
+
+// The right edge `text` reaches when drawn from `area`'s left.
+int MeasureRight(HDC dc, const std::wstring& text, RECT area, UINT format) {
+    DrawTextW(dc, text.c_str(), -1, &area, format | DT_CALCRECT);
+    return area.right;
+}
+
+}  // namespace
+
+CKVLabel::CKVLabel() { typeName = L"CKVLabel"; }
+
+CKVLabel::~CKVLabel() {
+    if (font) DeleteObject(font);
+}
+
+HFONT CKVLabel::Font() {
+    if (font && !fontDirty) return font;
+    if (font) DeleteObject(font);
+    font = CreateFontW(fontHeight, 0, 0, 0, weight, FALSE, underline, FALSE, 0, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, fontFace.c_str());
+    fontDirty = false;
+    return font;
+}
+
+void CKVLabel::WidenForMeasuring() {
+    if (autoWidth) rect.right = rect.left + 800;
+}
+
+void CKVLabel::Redraw(bool redraw) {
+    if (redraw) Invalidate();
+}
+
+void CKVLabel::DrawTextIn(HDC dc, RECT area, bool background, int tail) {
+    const int saved = SaveDC(dc);
+    SetBkMode(dc, background ? OPAQUE : TRANSPARENT);
+    if (background) ::SetBkColor(dc, backgroundColour);
+    ::SetTextColor(dc, enabled ? textColour : disabledColour);
+    SelectObject(dc, Font());
+    RECT measured = area;
+    DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
+    const int textHeight = measured.bottom - measured.top;
+    std::wstring shown = text;
+    if (area.right < measured.right)
+        shown = EllipsisText(text, tail, area.right,
+                             [&](const std::wstring& candidate) { return MeasureRight(dc, candidate, area, format); });
+    const int margin = ((area.bottom - area.top) - textHeight) / 2;
+    area.top += margin;
+    area.bottom -= margin;
+    DrawTextW(dc, shown.c_str(), -1, &area, format);
+    RestoreDC(dc, saved);
+}
+
+void CKVLabel::Paint(HDC dc) {
+    if (!visible) return;
+    if (autoWidth) {
+        const int saved = SaveDC(dc);
+        SelectObject(dc, Font());
+        RECT measured = rect;
+        DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
+        RestoreDC(dc, saved);
+        const int width = measured.right - measured.left;
+        rect.right = rect.left + (maximumWidth > 0 && maximumWidth < width ? maximumWidth : width);
+    }
+    DrawTextIn(dc, rect, opaqueBackground, 0);
+}
+
+bool CKVLabel::OnMouseMove(WPARAM, POINT point) {
+    const bool hit = HitTest(point);
+    if (hit) ::SetCursor(cursor);
+    if (hoverEffects && hit && !hovered) {
+        hovered = true;
+        SetUnderline(hoverUnderline != 0, false);
+        SetTextColor(hoverColour, true);
+    } else if (hoverEffects && !hit && hovered) {
+        hovered = false;
+        SetUnderline(normalUnderline != 0, false);
+        SetTextColor(normalColour, true);
+    }
+    return false;
+}
+
+void CKVLabel::SetText(const std::wstring& newText, bool redraw) {
+    WidenForMeasuring();
+    text = newText;
+    fontDirty = true;
+    cachedWidth = -1;
+    Redraw(redraw);
+}
+
+void CKVLabel::SetFontSize(int size, int explicitHeight, bool redraw) {
+    WidenForMeasuring();
+    fontHeight = explicitHeight > 0 ? explicitHeight : (fontFace == L"微软雅黑" ? size + 5 : size);
+    fontDirty = true;
+    Redraw(redraw);
+}
+
+void CKVLabel::SetFontFace(const std::wstring& face, bool redraw) {
+    WidenForMeasuring();
+    fontFace = face;
+    fontDirty = true;
+    Redraw(redraw);
+}
+
+void CKVLabel::SetHoverUnderline(bool normalOn, bool hoverOn, bool redraw) {
+    hoverEffects = true;
+    normalUnderline = normalOn;
+    hoverUnderline = hoverOn;
+    underline = normalOn;
+    Redraw(redraw);
+}
+
+void CKVLabel::SetUnderline(bool on, bool redraw) {
+    underline = on;
+    fontDirty = true;
+    Redraw(redraw);
+}
+
+std::wstring CKVLabel::GetText() const { return text; }
+
+void CKVLabel::SetStateColors(COLORREF normalOne, COLORREF hoverOne, COLORREF checkedOne, bool redraw) {
+    hoverEffects = checkedColours = true;
+    normalColour = normalOne;
+    hoverColour = hoverOne;
+    checkedColour = checkedOne;
+    textColour = normalOne;
+    Redraw(redraw);
+}
+
+void CKVLabel::SetHoverColors(COLORREF normalOne, COLORREF hoverOne, bool redraw) {
+    hoverEffects = true;
+    normalColour = normalOne;
+    hoverColour = hoverOne;
+    textColour = normalOne;
+    Redraw(redraw);
+}
+
+void CKVLabel::SetTextColor(COLORREF colour, bool redraw) {
+    if (textColour == colour) return;
+    textColour = colour;
+    fontDirty = true;
+    Redraw(redraw);
+}
+
+void CKVLabel::SetDisabledTextColor(COLORREF colour) { disabledColour = colour; }
+
+void CKVLabel::SetBkColor(COLORREF colour, bool opaque) {
+    if (backgroundColour == colour) return;
+    backgroundColour = colour;
+    opaqueBackground = opaque;
+    Invalidate();
+}
+
+void CKVLabel::SetFont(HFONT newFont) {
+    if (font) DeleteObject(font);
+    font = newFont;
+}
+
+void CKVLabel::SetFormat(UINT newFormat) {
+    format = newFormat;
+    if (newFormat != 0) autoWidth = 0;
+}
+
+void CKVLabel::SetAutoWidth(bool on, int maximum) {
+    autoWidth = on;
+    maximumWidth = maximum;
+}
+
+int CKVLabel::GetTextWidth() {
+    if (cachedWidth >= 0) return cachedWidth;
+    HDC dc = GetDC(hostWindow);
+    const int saved = SaveDC(dc);
+    SelectObject(dc, Font());
+    RECT measured{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT);
+    RestoreDC(dc, saved);
+    ReleaseDC(hostWindow, dc);
+    int width = measured.right - measured.left;
+    if (maximumWidth > 0 && maximumWidth < width) width = maximumWidth;
+    cachedWidth = width;
+    return width;
+}
+
+void CKVLabel::SetBold(bool bold, bool redraw) {
+    const int wanted = bold ? 700 : 0;
+    if (weight == wanted) return;
+    WidenForMeasuring();
+    weight = wanted;
+    fontDirty = true;
+    Redraw(redraw);
+}
+
+void CKVLabel::SetEllipsisTail(int count) { ellipsisTail = count; }
