@@ -9,6 +9,7 @@
 #include "app/folders.h"
 #include "app/profile.h"
 #include "tests/win/test_support.h"
+#include "ui/image.h"
 
 namespace {
 
@@ -65,6 +66,53 @@ TEST(LauncherImage, StringsIconAndVersionResources) {
     EXPECT_EQ(fixed->dwFileVersionMS, 0x00030000u);
     EXPECT_EQ(fixed->dwFileVersionLS, 0u);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00030000u);
+}
+
+TEST(LauncherImage, EverySkinPictureAtItsSize) {
+    HMODULE image = LoadLibraryExW(kLauncher.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    const int sizes[][3] = {
+        {170, 1178, 782}, {183, 29, 30},  {184, 27, 27},  {185, 27, 27},  {186, 28, 27},  {187, 28, 27},
+        {188, 34, 34},    {189, 34, 34},  {190, 131, 30}, {191, 131, 30}, {192, 28, 28},  {193, 28, 28},
+        {194, 131, 30},   {195, 131, 30}, {196, 134, 48}, {197, 134, 48}, {198, 131, 30}, {199, 131, 30},
+        {200, 131, 30},   {201, 131, 30}, {202, 38, 18},  {203, 38, 18},  {204, 25, 25},  {205, 27, 27},
+        {206, 27, 27},    {207, 28, 27},  {208, 28, 27},  {209, 27, 27},  {210, 27, 27},  {211, 38, 18},
+        {212, 38, 18},    {213, 38, 18},  {214, 38, 18},  {215, 38, 18},  {216, 38, 18},  {217, 38, 18},
+        {218, 38, 18},    {219, 1500, 27}, {221, 134, 48}, {222, 134, 48}, {223, 18, 18}, {224, 2, 200},
+        {225, 200, 2},    {226, 28, 28},  {227, 28, 28},  {228, 28, 28},  {229, 28, 28},  {230, 28, 28},
+        {231, 500, 19},   {232, 500, 18}, {233, 68, 68},  {234, 68, 68},  {235, 68, 68},  {236, 68, 68},
+        {237, 68, 68},    {238, 68, 68},
+    };
+    for (const auto& size : sizes) {
+        CImage picture;
+        EXPECT_TRUE(LoadPngResource(picture, image, size[0], 0)) << size[0];
+        EXPECT_EQ(picture.Width(), size[1]) << size[0];
+        EXPECT_EQ(picture.Height(), size[2]) << size[0];
+        EXPECT_TRUE(picture.HasAlpha()) << size[0];
+    }
+    CImage bitmap;
+    EXPECT_FALSE(LoadPngResource(bitmap, image, 220, 0)) << "220 is a plain bitmap";
+    EXPECT_FALSE(bitmap.IsNull());
+    FreeLibrary(image);
+}
+
+TEST(LauncherImage, MenusOfTheGameWindowAndTheTray) {
+    HMODULE image = LoadLibraryExW(kLauncher.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    struct Item {
+        int menu, id;
+        const wchar_t* text;
+    } items[] = {{149, 32774, L"刷新"}, {149, 32776, L"开机启动"}, {149, 32778, L"清理缓存"},
+                 {156, 32781, L"打开"}, {156, 32782, L"退出"}};
+    for (const auto& item : items) {
+        HMENU menu = LoadMenuW(image, MAKEINTRESOURCEW(item.menu));
+        ASSERT_NE(menu, nullptr) << item.menu;
+        wchar_t text[64] = {};
+        GetMenuStringW(GetSubMenu(menu, 0), item.id, text, 64, MF_BYCOMMAND);
+        EXPECT_STREQ(text, item.text) << item.id;
+        DestroyMenu(menu);
+    }
+    FreeLibrary(image);
 }
 
 // The launcher uses the prefix's real per-user data folder; each test starts it empty.
