@@ -78,6 +78,9 @@ TEST(ProgressPieces, CapsOutsideTheMiddleColumn) {
     ASSERT_EQ(half.size(), 3u);
     EXPECT_EQ((std::vector<int>{half[1].dx, half[1].dy, half[1].dw, half[1].dh}), (std::vector<int>{130, 10, 250, 19}));
     EXPECT_EQ((std::vector<int>{half[1].sx, half[1].sw}), (std::vector<int>{30, 470}));
+    // At 1 the part spans the caps outside the whole width: 30 + 500 + 0 pixels from L.
+    const auto full = ProgressPieces(500, 19, target, 500, 30, 27, 0, 4, true);
+    EXPECT_EQ(full[2].dx + full[2].dw - target.left, 530);
     // At 0 only the caps: a middle column 0 wide.
     const auto none = ProgressPieces(500, 19, target, 0, 30, 27, 0, 4, true);
     EXPECT_EQ(none[1].dw, 0);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/strings.h"
+#include "tests/win/test_support.h"
 #include "ui/kv_image.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,31 @@ TEST(CKVProgressBar, MissingPicturesAreErrorsWithTheirTexts) {
         EXPECT_EQ(std::string(error.what()), Ansi(L"进度条需要使用 png 图片！"));
     }
     EXPECT_EQ(bar.GetTypeName(), L"KVProgressBar");
+}
+
+TEST(CKVProgressBar, TheBarFollowsItsProgressWithTheLoginWindowsInsets) {
+    HMODULE launcher = LoadLibraryExW((BinFolder() + L"KivoFerry.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(launcher, nullptr);
+    for (float progress : {0.0f, 0.5f, 1.0f}) {
+        CKVProgressBar bar;
+        ASSERT_TRUE(bar.LoadImages(launcher));
+        bar.barInsets = Insets{30, 27, 0, 4};
+        bar.backgroundInsets = Insets{12, 27, 15, 4};
+        bar.rect = RECT{0, 0, 500, 19};
+        bar.progress = progress;
+        Canvas canvas(600, 19);
+        bar.Paint(canvas.dc);
+        // The bar is the bright (gold) part; the background is dark.
+        const int end = 30 + static_cast<int>(500 * progress);
+        EXPECT_GT(canvas.At(15, 9).r, 150) << progress << ": the left cap is always drawn";
+        if (progress > 0) {
+            EXPECT_GT(canvas.At(end - 5, 9).r, 150) << progress;
+        }
+        if (progress < 1) {
+            EXPECT_LT(canvas.At(end + 20, 9).r, 100) << progress;
+        }
+    }
+    FreeLibrary(launcher);
 }
 
 TEST(CKVImage, OpaqueModePaintsAtTheOriginWhateverTheRectangle) {

@@ -91,8 +91,8 @@ def background(w, h, margin=12, radius=10):
         cover = rounded_inside(x - margin, y - margin, w - 2 * margin, h - 2 * margin, radius)
         if cover > 0:
             shade = mix(NAVY_LIGHT, NAVY, y / h)
-            glow = max(0.0, 1 - abs(y - margin - 60) / 60.0) * 0.15
-            return mix(shade, GOLD, glow) + (255 * cover,)
+            glow = max(0.0, 1 - abs(y - margin - 40) / 80.0) * 0.35
+            return mix(shade, (52, 66, 100), glow) + (255 * cover,)
         dx = max(margin - x, 0, x - (w - margin - 1))
         dy = max(margin - y, 0, y - (h - margin - 1))
         d = math.hypot(dx, dy)
