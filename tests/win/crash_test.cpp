@@ -23,10 +23,17 @@ protected:
         if (WaitForSingleObject(process.hProcess, killAfterMs < 0 ? 60000 : killAfterMs) == WAIT_TIMEOUT) {
             TerminateProcess(process.hProcess, 97);
             WaitForSingleObject(process.hProcess, 10000);
+            WaitForNoClient();  // the kill may have landed while the client was being started
         }
         GetExitCodeProcess(process.hProcess, &code);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+        if (code == 0) {  // the game was started: let the stub client record itself and end
+            const std::wstring log = GameFolder() + L"zuRelease\\zu.exe.log";
+            for (int i = 0; i < 200 && ReadFileBytes(log).size() == logBefore_; ++i) Sleep(25);
+            logBefore_ = ReadFileBytes(log).size();
+            WaitForNoClient();
+        }
         return code;
     }
 
@@ -37,6 +44,8 @@ protected:
                 << what << ": " << std::string(relative.begin(), relative.end());
         }
     }
+
+    size_t logBefore_ = 0;
 
     static std::map<std::wstring, std::string> Game(char fill) {
         std::map<std::wstring, std::string> files;

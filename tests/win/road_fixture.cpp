@@ -1,5 +1,9 @@
 #include "tests/win/road_fixture.h"
 
+#include <tlhelp32.h>
+
+#include <cwchar>
+
 #include "app/build_hosts.h"
 #include "app/core/text.h"
 #include "app/folders.h"
@@ -27,7 +31,25 @@ void CALLBACK OnTimeout(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
+void RoadTest::WaitForNoClient() {
+    for (int i = 0; i < 200 && IsGameRunning(); ++i) Sleep(25);
+    // A client whose starter was killed while creating it can hang half-made under wine: end it.
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (std::wcscmp(entry.szExeFile, L"zu.exe") != 0) continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+        if (process) {
+            TerminateProcess(process, 1);
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+}
+
 RoadTest::RoadTest() {
+    WaitForNoClient();
     const std::wstring host = Wide(OperatorHostPath(""));
     OverrideHostsForTesting(host, host, host);
     Restart();
@@ -97,8 +119,10 @@ bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug, int seconds) 
     KillTimer(nullptr, timer);
     const bool started = !g_timedOut && !IsWindow(app_->formLogin.Window());
     // The stub client records its command line and ends; later steps must not find it running.
-    if (started)
-        for (int i = 0; i < 200 && (ClientLog(debug).empty() || IsGameRunning()); ++i) Sleep(25);
+    if (started) {
+        ClientLog(debug);
+        WaitForNoClient();
+    }
     return started;
 }
 

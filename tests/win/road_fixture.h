@@ -43,6 +43,9 @@ protected:
     // Runs the message loop until `done` says so or `milliseconds` pass; whether `done` said so.
     bool Pump(int milliseconds, const std::function<bool()>& done = nullptr);
 
+    // Waits (a few seconds at most) until no program named "zu.exe" runs, so that a client started by an
+    // earlier step or test is not taken for a running game.
+    static void WaitForNoClient();
     // What the stub client recorded, waiting a little for it; empty when it never started.
     std::string ClientLog(bool debug = false);
     std::wstring GameFolder() const;
