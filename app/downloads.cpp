@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 
 #include "app/core/text.h"
 #include "app/global_module.h"
@@ -64,9 +63,8 @@ void CGlobalModule::DownloadUrl(int tag, const std::wstring& url, const std::wst
 
 void CGlobalModule::PostStatusText(const std::wstring& text, float rate) {
     auto* copy = new std::wstring(text);
-    LPARAM rateBits = 0;
-    std::memcpy(&rateBits, &rate, sizeof rate);
-    if (!PostMessageW(formLogin.Window(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(copy), rateBits)) delete copy;
+    if (!PostMessageW(formLogin.Window(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(copy), FloatBits(rate)))
+        delete copy;
 }
 
 void CGlobalModule::DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath) {

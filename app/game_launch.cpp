@@ -4,7 +4,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "app/build_hosts.h"
@@ -16,12 +16,6 @@
 #include "update/core/version_rules.h"
 
 namespace {
-
-LPARAM FloatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return static_cast<LPARAM>(bits);
-}
 
 std::string NarrowAcp(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -45,7 +39,7 @@ std::string FetchPayUrl(const std::wstring& serverId) {
 void LaunchGame() {
     CGlobalModule& app = App();
     const HWND login = app.formLogin.Window();
-    PostMessageW(login, UM_UPDATE_PROGRESS, static_cast<WPARAM>(FloatBits(1.0f)), FloatBits(0.0f));
+    PostMessageW(login, UM_UPDATE_PROGRESS, FloatBits(1.0f), FloatBits(0.0f));
     const std::wstring exePath = app.clientDir + app.clientExe;
     const std::string payUrl = FetchPayUrl(GetQueryValue(app.loadInfo, L"server_id"));
     StartClient(exePath, ResourceTag(app.resInfoVersion), app.loadInfo, payUrl);

@@ -1,6 +1,5 @@
 #include "forms/form_login.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -8,6 +7,7 @@
 
 #include "app/global_module.h"
 #include "app/messages.h"
+#include "ui/image.h"
 
 namespace {
 
@@ -43,9 +43,7 @@ void CFormLogin::Paint() {
     HDC dc = BeginPaint(window_, &paint);
     RECT client;
     GetClientRect(window_, &client);
-    HBRUSH brush = CreateSolidBrush(RGB(24, 30, 46));
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
+    FillSolid(dc, client, RGB(24, 30, 46));
 
     HFONT font = CreateFontW(-40, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Microsoft YaHei");
@@ -88,9 +86,7 @@ std::wstring CFormLogin::StatusText() const {
 LRESULT CFormLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case UM_UPDATE_PROGRESS: {
-        float value;
-        const uint32_t bits = static_cast<uint32_t>(wParam);
-        std::memcpy(&value, &bits, sizeof value);
+        const float value = FloatFromBits(wParam);
         progress_ = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
         if (window_) InvalidateRect(window_, nullptr, FALSE);
         return 0;

@@ -178,6 +178,12 @@ bool CImage::PlainBlit(HDC target) const {
     return BitBlt(target, 0, 0, width_, height_, source.get(), 0, 0, SRCCOPY) != FALSE;
 }
 
+void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+}
+
 bool PremultiplyAlpha(CImage& image, const RECT& clear, float threshold) {
     if (image.BitsPerPixel() != 32 || !image.Bits()) return false;
     PremultiplyPixels(image.Bits(), image.Width(), image.Height(), image.Pitch(),

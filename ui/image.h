@@ -52,6 +52,9 @@ private:
     bool hasAlpha_ = false;
 };
 
+// Fills `area` with one colour.
+void FillSolid(HDC dc, const RECT& area, COLORREF colour);
+
 // The blit kinds the nine-grid and the controls choose between.
 enum class BlitKind { Alpha, Transparent, Stretch, Plain };
 

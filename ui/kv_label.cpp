@@ -123,12 +123,9 @@ void CKVLabel::SetUnderline(bool on, bool redraw) {
 std::wstring CKVLabel::GetText() const { return text; }
 
 void CKVLabel::SetStateColors(COLORREF normalOne, COLORREF hoverOne, COLORREF checkedOne, bool redraw) {
-    hoverEffects = checkedColours = true;
-    normalColour = normalOne;
-    hoverColour = hoverOne;
+    checkedColours = true;
     checkedColour = checkedOne;
-    textColour = normalOne;
-    Redraw(redraw);
+    SetHoverColors(normalOne, hoverOne, redraw);
 }
 
 void CKVLabel::SetHoverColors(COLORREF normalOne, COLORREF hoverOne, bool redraw) {

@@ -40,9 +40,9 @@ bool ParseContainer(const std::string& container, const std::wstring& path, Mani
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     FileSource source(path);
-    if (!source.IsOpen() || source.Size() > kMaxInflatedBytes) return false;
-    bytes.assign(static_cast<size_t>(source.Size()), '\0');
-    return bytes.empty() || source.ReadAt(0, &bytes[0], bytes.size());
+    if (!source.IsOpen()) return false;
+    PackageCursor cursor(source, 0);  // bounded, and a failed allocation is a failed read
+    return source.Size() <= kMaxInflatedBytes && cursor.ReadBytes(static_cast<uint32_t>(source.Size()), bytes);
 }
 
 // Visits the files of the client folder whose names contain `prefix`; temporary files (left by a

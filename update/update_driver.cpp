@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <cstring>
 
 #include "app/core/text.h"
 #include "app/folders.h"
@@ -49,15 +48,8 @@ bool HasTwoManifests() {
     return false;
 }
 
-WPARAM FloatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 void PostProgress(float fraction) {
-    PostMessageW(App().formLogin.Window(), UM_UPDATE_PROGRESS, FloatBits(fraction),
-                 static_cast<LPARAM>(FloatBits(TheUpdateState().rate)));
+    PostMessageW(App().formLogin.Window(), UM_UPDATE_PROGRESS, FloatBits(fraction), FloatBits(TheUpdateState().rate));
 }
 
 void OnProgress(DownloadTask& task, int contentLength, int bytes) {

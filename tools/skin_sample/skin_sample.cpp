@@ -73,9 +73,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_ERASEBKGND) {
         RECT client;
         GetClientRect(window, &client);
-        HBRUSH brush = CreateSolidBrush(RGB(12, 16, 26));
-        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-        DeleteObject(brush);
+        FillSolid(reinterpret_cast<HDC>(wParam), client, RGB(12, 16, 26));
         return 1;
     }
     if (message == WM_DESTROY) {
