@@ -1,0 +1,49 @@
+#include "browser/core/url_rules.h"
+
+#include <cwchar>
+
+#include "app/core/text.h"
+#include "browser/core/web_notify.h"
+
+namespace {
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool Contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+
+// A decimal number at the start of the value; anything else is 0.
+long QueryNumber(const std::wstring& url, const wchar_t* key) {
+    return std::wcstol(GetQueryValue(url, key).c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+NavigationDecision DecideNavigation(const std::wstring& url, bool newWindowPending, const std::wstring& portalHost) {
+    NavigationDecision decision;
+    // The host right after "http://" or "https://" (or a bit further in), not anywhere in a query.
+    const size_t portalAt = portalHost.empty() ? std::wstring::npos : url.find(portalHost);
+    decision.noScroll = portalAt != std::wstring::npos && portalAt <= 9;
+    // The control's own blank page and script links are none of the owner's business.
+    if (StartsWith(url, L"javascript") || StartsWith(url, L"about:blank")) return decision;
+
+    decision.recordUrl = true;
+    if (Contains(url, L"loginType") && Contains(url, L"f_ip")) {
+        // A new window that logs in still used up the pending request: the next page must not be
+        // taken for one.
+        decision.newWindowHandled = newWindowPending;
+        const long loginType = QueryNumber(url, L"loginType");
+        if (loginType == 4)
+            decision.notification = WN_REPAIR;
+        else if (loginType == 100)
+            decision.notification = QueryNumber(url, L"debugmode") == 1 ? WN_GAME_LOGIN_DEBUG : WN_GAME_LOGIN;
+        return decision;
+    }
+    if (newWindowPending || Contains(url, L".exe")) {
+        decision.cancel = true;
+        decision.newWindowHandled = true;
+        decision.notification = WN_OPEN_EXTERNAL;
+        return decision;
+    }
+    decision.notification = WN_BEFORE_NAVIGATE;
+    return decision;
+}
