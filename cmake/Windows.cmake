@@ -46,6 +46,8 @@ target_sources(kf_core PRIVATE app/ansi_windows.cpp)
 # The launcher's code as a library, so that tests link the same code as the program.
 add_library(kf_app STATIC
   app/build_hosts.cpp
+  browser/browser_site.cpp
+  browser/browser_view.cpp
   app/downloads.cpp
   app/folders.cpp
   app/game_launch.cpp
@@ -112,6 +114,8 @@ add_test(NAME operator_start COMMAND ${CMAKE_BINARY_DIR}/operator-env.sh start)
 set_tests_properties(operator_start PROPERTIES FIXTURES_SETUP operator)
 add_test(NAME operator_stop COMMAND ${CMAKE_BINARY_DIR}/operator-env.sh stop)
 set_tests_properties(operator_stop PROPERTIES FIXTURES_CLEANUP operator)
+# The operator's web pages as the launcher reads them; plain Python, no wine.
+add_test(NAME operator_pages COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/operator/test_pages.py)
 
 # A test program of this build that runs under wine, with the reference operator server up.
 function(kf_wine_test name)

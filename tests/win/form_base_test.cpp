@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/test_support.h"
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -27,12 +29,7 @@ private:
 class FormBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSEXW windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"KvFormTest";
-        RegisterClassExW(&windowClass);
+        RegisterTestWindowClass(L"KvFormTest");
         form_.SetRect(RECT{0, 0, 500, 300});
         ASSERT_TRUE(form_.Create(L"KvFormTest", L"ignored", GetModuleHandleW(nullptr), nullptr));
         g_calls.clear();

@@ -133,17 +133,7 @@ bool RoadTest::RunUntilMessage(const std::wstring& loginUrl, int seconds) {
 }
 
 bool RoadTest::Pump(int milliseconds, const std::function<bool()>& done) {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    MSG message;
-    while (GetTickCount64() < end) {
-        if (done && done()) return true;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(10);
-    }
-    return false;
+    return PumpMessages(milliseconds, done);
 }
 
 std::string RoadTest::ClientLog(bool debug) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,3 +73,10 @@ std::wstring ForwardSlashes(std::wstring path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
+
+// Runs this thread's messages until `done` holds (checked between batches) or `milliseconds` pass;
+// whether `done` held. Without `done` it just runs them for that long.
+bool PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr);
+
+// A window class of this program that leaves every message to `procedure`.
+void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure = DefWindowProcW);

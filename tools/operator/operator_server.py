@@ -16,6 +16,17 @@ is served as "/<path>?fault=<fault>":
   claim-<n>             announce Content-Length n, send at most the real body, close the connection
   reset                 reset the connection before any header is sent
   slow                  trickle the body, 4 KiB every 100 ms
+
+It also serves the operator's web pages (templates in pages/, rendered by web_pages.py) where no static
+file answers, as text/html in UTF-8:
+  /zu2/launcher[/]                 the login page (sign-in, social-account links, repair link)
+  /zu2/launcher/?do=server_list    the portal's server list
+  /zu2/gamelogin                   where a game-login URL lands while the launcher updates
+  /zu2/wd_thirdlogin               the social-account login page (hands its result to the launcher)
+Their URLs name this server as the request's Host says (127.0.0.1:<port> when the Host is not a plain
+host name) and carry the published version: --miniver when given, else the newest
+"miniver_v<version>.ini" in --root by modification time, else "ver" naming the newest file below
+"js/", else an empty "ver". It is looked up at each request, so a new publication counts at once.
 """
 import argparse
 import json
@@ -27,6 +38,9 @@ import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.dont_write_bytecode = True  # keep the source folder clean of caches
+import web_pages  # noqa: E402
 
 CHUNK = 64 * 1024
 
@@ -148,12 +162,19 @@ class Handler(BaseHTTPRequestHandler):
             body = urllib.parse.unquote_to_bytes(query.get("body", [""])[0])
             return self.send_body(200, body, "text/plain", fault=fault)
         full = self.static_file(path)
+        if full is None and web_pages.serves(path):
+            return self.send_body(200, self.page(path, query), "text/html; charset=utf-8", fault=fault)
         if full is None:
             return self.send_body(404, b"not found", "text/plain", fault=fault if fault == "reset" else "")
         if fault:
             with open(full, "rb") as f:
                 return self.send_body(200, f.read(), fault=fault)
         self.send_file(full)
+
+    def page(self, path, query):
+        address = web_pages.operator_address(self.headers.get("Host"), self.server.server_address[1])
+        version = web_pages.published_version(self.server.root, self.server.pinned_miniver)
+        return web_pages.page(path, query, address, version)
 
     def send_file(self, full):
         size = os.path.getsize(full)
@@ -180,11 +201,14 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free one)")
     parser.add_argument("--port-file", help="write the port in use to this file once listening")
     parser.add_argument("--root", default=".", help="folder of the operator's files")
+    parser.add_argument("--miniver", default="",
+                        help="the miniver version the pages announce (default: the newest published)")
     args = parser.parse_args()
 
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.root = os.path.realpath(args.root)
+    server.pinned_miniver = args.miniver
     server.log = []
     server.log_lock = threading.Lock()
     port = server.server_address[1]
