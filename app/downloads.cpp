@@ -63,7 +63,7 @@ void CGlobalModule::DownloadUrl(int tag, const std::wstring& url, const std::wst
 
 void CGlobalModule::PostStatusText(const std::wstring& text, float rate) {
     auto* copy = new std::wstring(text);
-    if (!PostMessageW(formLogin.Window(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(copy), FloatBits(rate)))
+    if (!PostMessageW(formLogin.GetHwnd(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(copy), FloatBits(rate)))
         delete copy;
 }
 

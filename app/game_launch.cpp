@@ -38,7 +38,7 @@ std::string FetchPayUrl(const std::wstring& serverId) {
 
 void LaunchGame() {
     CGlobalModule& app = App();
-    const HWND login = app.formLogin.Window();
+    const HWND login = app.formLogin.GetHwnd();
     PostMessageW(login, UM_UPDATE_PROGRESS, FloatBits(1.0f), FloatBits(0.0f));
     const std::wstring exePath = app.clientDir + app.clientExe;
     const std::string payUrl = FetchPayUrl(GetQueryValue(app.loadInfo, L"server_id"));

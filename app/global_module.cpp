@@ -46,9 +46,12 @@ CGlobalModule::CGlobalModule(const ModuleSetup& setup) : registration_(this), co
 CGlobalModule::~CGlobalModule() { DeleteCriticalSection(&lock); }
 
 bool CGlobalModule::PreTranslateMessage(MSG& message) {
+    // Only the form in the foreground filters; the background form never does.
     const HWND foreground = GetForegroundWindow();
-    const HWND login = formLogin.Window();
-    return login && IsWindowVisible(login) && login == foreground && formLogin.PreTranslate(message);
+    if (formThirdLogin && foreground == formThirdLogin->GetHwnd() && formThirdLogin->PreTranslate(message)) return true;
+    const HWND login = formLogin.GetHwnd();
+    if (login && IsWindowVisible(login) && login == foreground && formLogin.PreTranslate(message)) return true;
+    return formGame && foreground == formGame->GetHwnd() && formGame->PreTranslate(message);
 }
 
 void CGlobalModule::LoadConfiguration(const std::tm& now) {

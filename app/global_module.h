@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "forms/form_back.h"
+#include "forms/form_game.h"
 #include "forms/form_login.h"
+#include "forms/form_third_login.h"
 #include "net/http_downloader.h"
 #include "net/plain_http_get.h"
 #include "telemetry/install_stats.h"
@@ -65,6 +67,9 @@ public:
     wchar_t windowClass[100] = {};
     CFormBack formBack;
     CFormLogin formLogin;
+    std::unique_ptr<CFormGame> formGame;
+    std::unique_ptr<CFormThirdLogin> formThirdLogin;
+    std::unique_ptr<CFormGame> retiredGameForm;  // a closed game window's object, freed at the next one
     std::unique_ptr<HTTPDownloader> downloader;
     std::unique_ptr<PlainHttpGet> plainHttp;
     // Hears every download the application queues; tests may put their own in its place.

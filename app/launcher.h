@@ -9,6 +9,8 @@ int LauncherMain(HINSTANCE instance, int showCommand);
 // Chooses the run mode from the application object's command line, creates and shows the forms for
 // it, and runs the message loop; returns the loop's exit code.
 int RunLauncher();
+// The background and login windows, shown off-screen; the login window brings them into view.
+void ShowLauncherForms();
 
 // The one window class that every launcher window uses.
 void RegisterWindowClass();

@@ -1,25 +1,79 @@
+// The shared window procedure of every launcher window, and the message loop with its filter.
 #include "app/global_module.h"
 #include "app/launcher.h"
+#include "app/messages.h"
+
+namespace {
+
+// A second request while a game window is open brings that one forward rather than orphaning it.
+void ShowGameForm(CGlobalModule& app) {
+    if (app.formGame && IsWindow(app.formGame->GetHwnd())) {
+        app.formGame->BringToFront();
+        return;
+    }
+    app.retiredGameForm.reset();
+    app.formGame = std::make_unique<CFormGame>();
+    app.formGame->SetRect(RECT{0, 0, 1250, 700});
+    app.formGame->Create(app.formLogin.gamePageUrl);
+    app.formGame->Maximize();
+    ShowWindow(app.formLogin.GetHwnd(), SW_HIDE);
+    ShowWindow(app.formBack.GetHwnd(), SW_HIDE);
+}
+
+void ShowThirdLoginForm(CGlobalModule& app) {
+    if (app.formThirdLogin && IsWindow(app.formThirdLogin->GetHwnd()))
+        SendMessageW(app.formThirdLogin->GetHwnd(), UM_CLOSE_THIRD_LOGIN, 0, 0);
+    app.formThirdLogin = std::make_unique<CFormThirdLogin>();
+    app.formThirdLogin->SetRect(RECT{0, 0, 800, 600});
+    app.formThirdLogin->Create(app.formLogin.thirdLoginUrl);
+    app.formThirdLogin->ShowCentered();
+}
+
+// The game window is going: the login screen comes back with a fresh page.
+void RestoreLoginScreen(CGlobalModule& app) {
+    // Its window procedure is still on the stack below this message; the object goes later.
+    app.retiredGameForm = std::move(app.formGame);
+    const HWND back = app.formBack.GetHwnd(), login = app.formLogin.GetHwnd();
+    app.formLogin.ReloadLoginPage();
+    SetWindowPos(back, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    ShowWindow(back, SW_SHOWNA);
+    ShowWindow(login, SW_SHOWNA);
+    SetForegroundWindow(login);
+    app.formLogin.InvalidateControls(false);
+}
+
+}  // namespace
 
 LRESULT CALLBACK SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // Windows can outlive the application object that made them (a test's, at its end).
     if (!HasApp()) return DefWindowProcW(window, message, wParam, lParam);
     CGlobalModule& app = App();
-    if (window == app.formBack.Window()) return app.formBack.WindowProc(message, wParam, lParam);
-    if (window == app.formLogin.Window()) return app.formLogin.WindowProc(message, wParam, lParam);
+    if (message == UM_SHOW_GAME_FORM) {
+        ShowGameForm(app);
+        return 0;
+    }
+    if (message == UM_SHOW_THIRD_LOGIN) ShowThirdLoginForm(app);
+    if (app.formThirdLogin && window == app.formThirdLogin->GetHwnd())
+        return app.formThirdLogin->WindowProc(window, message, wParam, lParam);
+    if (window == app.formBack.GetHwnd()) return app.formBack.WindowProc(window, message, wParam, lParam);
+    if (window == app.formLogin.GetHwnd()) return app.formLogin.WindowProc(window, message, wParam, lParam);
+    if (app.formGame && window == app.formGame->GetHwnd()) {
+        if (message != WM_DESTROY) return app.formGame->WindowProc(window, message, wParam, lParam);
+        RestoreLoginScreen(app);
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
 int RunMessageLoop() {
-    MSG message;
+    MSG message{};
     for (;;) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) continue;
         if (got == 0) break;
-        if (!App().PreTranslateMessage(message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        if (HasApp() && App().PreTranslateMessage(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
 }

@@ -6,7 +6,19 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+BrowserOpener g_opener = nullptr;
+
+}  // namespace
+
+void SetBrowserOpenerForTesting(BrowserOpener opener) { g_opener = opener; }
+
 HINSTANCE OpenUrlInBrowser(const std::wstring& url) {
+    if (g_opener) {
+        g_opener(url);
+        return reinterpret_cast<HINSTANCE>(33);
+    }
     HINSTANCE result = ShellExecuteW(nullptr, L"open", L"iexplore", url.c_str(), nullptr, SW_SHOW);
     if (reinterpret_cast<INT_PTR>(result) <= 32)
         result = ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOW);

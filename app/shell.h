@@ -8,5 +8,9 @@
 // Internet Explorer first, then the user's default handler; the result of the last ShellExecuteW.
 HINSTANCE OpenUrlInBrowser(const std::wstring& url);
 
+// Tests see the pages the launcher would open instead of a browser starting; null restores the shell.
+using BrowserOpener = void (*)(const std::wstring& url);
+void SetBrowserOpenerForTesting(BrowserOpener opener);
+
 // Deletes every entry of the WinINet URL cache.
 void ClearUrlCache();

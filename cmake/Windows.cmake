@@ -48,6 +48,7 @@ add_library(kf_app STATIC
   app/build_hosts.cpp
   browser/browser_site.cpp
   browser/browser_view.cpp
+  browser/script_call.cpp
   app/downloads.cpp
   app/folders.cpp
   app/game_launch.cpp
@@ -59,8 +60,10 @@ add_library(kf_app STATIC
   app/shell.cpp
   app/strings.cpp
   forms/form_back.cpp
+  forms/form_game.cpp
   forms/form_login.cpp
-  forms/form_base.cpp
+  forms/form_login_messages.cpp
+  forms/form_third_login.cpp
   net/download_attempt.cpp
   net/download_task.cpp
   net/http_downloader.cpp
@@ -82,7 +85,7 @@ add_library(kf_app STATIC
   update/version_files.cpp
 )
 target_include_directories(kf_app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(kf_app PUBLIC kf_core
+target_link_libraries(kf_app PUBLIC kf_core jsoncpp_static
   wininet shlwapi shell32 ole32 oleaut32 uuid comctl32 gdiplus msimg32 gdi32 user32 advapi32)
 kf_warnings(kf_app)
 

@@ -1,13 +1,82 @@
 #include "forms/form_back.h"
 
+#include "app/global_module.h"
 #include "ui/image.h"
 
-LRESULT CFormBack::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ERASEBKGND) {
-        RECT client;
-        GetClientRect(window_, &client);
-        FillSolid(reinterpret_cast<HDC>(wParam), client, RGB(18, 22, 34));
-        return 1;
+void ApplyFormStyles(HWND window, bool topMost) {
+    SetWindowLongW(window, GWL_STYLE, (GetWindowLongW(window, GWL_STYLE) & kFormStyleMask) | kFormStyleAdd);
+    LONG exStyle = (GetWindowLongW(window, GWL_EXSTYLE) & ~kFormExStyleClear) | WS_EX_LAYERED;
+    if (topMost) exStyle |= WS_EX_TOPMOST;
+    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+}
+
+void CenterOnWorkArea(HWND window, bool topMost, bool keepPosition) {
+    RECT work{}, client{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetClientRect(window, &client);
+    const int x = (work.right - (client.right - client.left)) / 2;
+    const int y = (work.bottom - (client.bottom - client.top)) / 2;
+    UINT flags = SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOSIZE;
+    if (keepPosition) flags |= SWP_NOMOVE;
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_TOP, x, y, 0, 0, flags);
+    ShowWindow(window, SW_SHOWNORMAL);
+}
+
+bool CFormBack::Create() {
+    const CGlobalModule& app = App();
+    if (!CKVForm::Create(app.windowClass, app.title, app.instance, nullptr)) return false;
+    ApplyFormStyles(window, app.topMost == 1);
+    Render();
+    return true;
+}
+
+void CFormBack::Render() {
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    // A 32-bit DIB keeps the alpha channel that the layered window needs, whatever the screen's depth.
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    CImage picture;
+    // Loading premultiplies the picture, as the alpha blend wants it.
+    if (LoadPngResource(picture, App().instance, 170, 0)) {
+        const int w = picture.Width(), h = picture.Height();
+        if (picture.HasAlpha()) picture.AlphaBlit(memory, 0, 0, w, h, 0, 0, w, h, 255);
+        else picture.StretchBlit(memory, 0, 0, w, h, 0, 0, w, h);
     }
-    return CFormBase::WindowProc(message, wParam, lParam);
+    POINT origin{0, 0};
+    SIZE size{width, height};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(window, screen, &origin, &size, memory, &origin, 0, &blend, ULW_ALPHA);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+}
+
+void CFormBack::ShowBackground(bool keepPosition) {
+    const bool topMost = App().topMost == 1;
+    LONG exStyle = (GetWindowLongW(window, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW) | WS_EX_APPWINDOW;
+    if (topMost) exStyle |= WS_EX_TOPMOST;
+    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+    CenterOnWorkArea(window, topMost, keepPosition);
+}
+
+bool CFormBack::OnLButtonDown(WPARAM, POINT) {
+    SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    return true;
+}
+
+void CFormBack::OnMove() {
+    const HWND login = App().formLogin.GetHwnd();
+    if (!login || !IsWindow(login)) return;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    SetWindowPos(login, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CFormBack::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (CKVForm::WindowProc(handle, message, wParam, lParam) == 0) return 0;
+    return DefWindowProcW(handle, message, wParam, lParam);
 }

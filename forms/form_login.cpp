@@ -1,120 +1,205 @@
 #include "forms/form_login.h"
 
-#include <memory>
-#include <string>
-
+#include "app/build_hosts.h"
 #include "app/core/text.h"
-
 #include "app/global_module.h"
+#include "app/message_box.h"
 #include "app/messages.h"
-#include "ui/image.h"
+#include "app/profile.h"
+#include "app/shell.h"
+#include "browser/script_call.h"
+#include "forms/form_back.h"
+#include "update/update_driver.h"
+#include "update/version_check.h"
 
 namespace {
 
-// Posted to itself once created: the windows come into view when the first page is ready.
-constexpr UINT kPageReady = WM_APP + 1;
+constexpr wchar_t kNetworkError[] = L"检测到您的网络异常，点击这里重试！";
+constexpr wchar_t kExitQuestion[] = L"此操作將退出遊戲，是否繼續？";
+constexpr COLORREF kKeyColour = RGB(255, 128, 255);
+constexpr COLORREF kProgressColour = 0x439BCC;
 
-void CenterOnWorkArea(HWND window) {
-    RECT work, frame;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    GetWindowRect(window, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int x = work.left + ((work.right - work.left) - width) / 2;
-    const int y = work.top + ((work.bottom - work.top) - height) / 2;
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+HCURSOR Hand() { return LoadCursorW(nullptr, IDC_HAND); }
+
+void SetupButton(CKVButton& button, HMODULE module, int normal, int hover, int pressed, const RECT& rect,
+                 float alphaCutOff) {
+    button.alphaThreshold = alphaCutOff;
+    button.LoadStateImages(module, normal, hover, pressed);
+    button.SetRect(rect);
+    button.cursor = Hand();
+}
+
+void SetupSmallLabel(CKVLabel& label, const RECT& rect, UINT align) {
+    label.SetRect(rect);
+    label.SetTextColor(kProgressColour, false);
+    label.SetFontSize(14, 0, false);
+    label.SetFormat(align | DT_SINGLELINE | DT_VCENTER);
+    label.cursor = Hand();
 }
 
 }  // namespace
 
+bool ConfirmExit(HWND owner) {
+    return ShowMessageBox(owner, kExitQuestion, L"提示", MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
+bool CFormLogin::CreateWindowOnly() {
+    const CGlobalModule& app = App();
+    return CKVForm::Create(app.windowClass, app.title, app.instance, app.formBack.GetHwnd());
+}
+
 bool CFormLogin::Create() {
+    CGlobalModule& app = App();
     if (!CreateWindowOnly()) return false;
-    PostMessageW(window_, kPageReady, 0, 0);
+    ApplyFormStyles(window, app.topMost == 1);
+    SetLayeredWindowAttributes(window, kKeyColour, 0, LWA_COLORKEY);
+    AddControls();
+    view.Create(window, RECT{-100, -100, -50, -50}, L"about:blank");
+    view.blockNewWindows = true;
+    view.noScroll = false;
+    view.notifier.Subscribe(this, &CFormLogin::OnViewNotify);
+    view.Navigate(app.loginUrl);
+    view.FocusDocument();
     return true;
 }
 
-void CFormLogin::MoveIntoView() {
-    CenterOnWorkArea(App().formBack.Window());
-    CenterOnWorkArea(window_);
-}
-
-void CFormLogin::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window_, &paint);
-    RECT client;
-    GetClientRect(window_, &client);
-    FillSolid(dc, client, RGB(24, 30, 46));
-
-    HFONT font = CreateFontW(-40, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Microsoft YaHei");
-    HGDIOBJ previous = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(236, 201, 120));
-    RECT line = client;
-    line.bottom = client.bottom / 2;
-    DrawTextW(dc, App().title, -1, &line, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
-    SelectObject(dc, previous);
-    DeleteObject(font);
-
-    SetTextColor(dc, RGB(150, 160, 185));
-    line.top = client.bottom / 2 + 16;
-    line.bottom = client.bottom;
-    const std::wstring label = VersionText();
-    const std::wstring version = FormatText(L"3.0.0.0   %ls   %ls  %.0f%%", label.c_str(), StatusText().c_str(), progress_ * 100);
-    DrawTextW(dc, version.c_str(), -1, &line, DT_CENTER | DT_TOP | DT_SINGLELINE);
-    EndPaint(window_, &paint);
-}
-
-void CFormLogin::SetVersionText(const std::wstring& text) {
-    {
-        std::lock_guard<std::mutex> hold(textLock_);
-        versionText_ = text;
+void CFormLogin::AddControls() {
+    const HMODULE module = App().instance;
+    background.pngPicture = LoadPngResource(background.picture, module, 183, 0);
+    background.insets = Insets{5, 5, 5, 5};
+    background.SetRect(RECT{0, 0, 1239, 791});
+    SetupButton(minimizeButton, module, 192, 193, 193, RECT{1007, 112, 1035, 140}, 0);
+    SetupButton(closeButton, module, 188, 189, 189, RECT{1036, 106, 1070, 140}, 0);
+    SetupButton(reloadButton, module, 233, 234, 235, RECT{1060, 480, 1130, 548}, 200);
+    SetupButton(repairButton, module, 236, 237, 238, RECT{1060, 560, 1128, 628}, 200);
+    statusLabel.SetRect(RECT{557, 319, 877, 345});
+    statusLabel.SetTextColor(0x00FFFF, false);
+    statusLabel.SetUnderline(true, false);
+    statusLabel.SetFontSize(26, 0, false);
+    statusLabel.cursor = Hand();
+    progressBar.alphaThreshold = 200;
+    try {
+        progressBar.LoadImages(module);
+    } catch (const std::exception&) {
+        // A program without its bar pictures still runs; the bar just stays empty.
     }
-    if (window_) InvalidateRect(window_, nullptr, FALSE);
+    progressBar.SetRect(RECT{470, 555, 970, 575});
+    progressBar.backgroundInsets = Insets{12, 27, 15, 4};
+    progressBar.barInsets = Insets{30, 27, 0, 4};
+    progressBar.progress = 1.0f;
+    SetupSmallLabel(progressLabel, RECT{770, 535, 975, 555}, DT_RIGHT);
+    SetupSmallLabel(versionLabel, RECT{490, 535, 690, 555}, DT_LEFT);
+    versionLabel.SetText(VersionText(), false);
+    for (CKVBaseControl* control : std::initializer_list<CKVBaseControl*>{
+             &background, &closeButton, &minimizeButton, &reloadButton, &repairButton, &statusLabel, &progressBar,
+             &progressLabel, &versionLabel})
+        AddControl(control);
 }
 
-std::wstring CFormLogin::VersionText() const {
-    std::lock_guard<std::mutex> hold(textLock_);
-    return versionText_;
+void CFormLogin::ShowState(bool error) {
+    const bool topMost = App().topMost == 1;
+    LONG exStyle = (GetWindowLongW(window, GWL_EXSTYLE) & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW;
+    if (topMost) exStyle |= WS_EX_TOPMOST;
+    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+    if (error) {
+        MoveWindow(view.Window(), -100, -100, 50, 50, FALSE);
+        statusLabel.SetText(kNetworkError, true);
+        statusLabel.cursor = Hand();
+    } else {
+        MoveWindow(view.Window(), 405, 140, 625, 384, FALSE);
+    }
+    if (!retried) ShowWindow(window, SW_HIDE);
+    CenterOnWorkArea(window, topMost, retried);
 }
 
-std::wstring CFormLogin::StatusText() const {
-    std::lock_guard<std::mutex> hold(textLock_);
-    return statusText_;
+void CFormLogin::ReloadLoginPage() {
+    reloading = true;
+    std::wstring url = App().loginUrl;
+    ReplaceAll(url, L"&regtimes=1", L"");
+    view.Navigate(url);
 }
 
-LRESULT CFormLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case UM_UPDATE_PROGRESS: {
-        const float value = FloatFromBits(wParam);
-        progress_ = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-        if (window_) InvalidateRect(window_, nullptr, FALSE);
-        return 0;
+void CFormLogin::OpenServerList() {
+    view.Navigate(L"http://" + PortalHost() + L"/zu2/launcher/?do=server_list&cid=102&scid=zu2_wdzc");
+}
+
+void CFormLogin::SendThirdLoginResult() {
+    CallWebSuperCall(view, ThirdLoginResultText(thirdLogin, loginAccount, gameUrl));
+}
+
+void CFormLogin::OnViewNotify(unsigned code, uintptr_t, intptr_t) {
+    CGlobalModule& app = App();
+    switch (code) {
+        case WN_DOCUMENT_COMPLETE:
+            app.stats.ReportActive();
+            if (ReadIniInt(L"Common", L"ActiveCount", 0) != 1) WriteIniString(L"Common", L"ActiveCount", L"1");
+            break;
+        case WN_NAVIGATE_ERROR:
+            if (reloading) break;
+            WriteIniString(L"Error", L"ErrorUrl", view.currentUrl);
+            ShowState(true);
+            app.formBack.ShowBackground(retried);
+            break;
+        case WN_FIRST_PAGE_SHOWN:
+            if (reloading) break;
+            ShowState(false);
+            app.formBack.ShowBackground(retried);
+            StartVersionCheck();
+            break;
+        case WN_OPEN_EXTERNAL:
+            if (view.currentUrl.find(L"wd_thirdlogin") == std::wstring::npos) {
+                OpenUrlInBrowser(view.currentUrl);
+                break;
+            }
+            otype = GetQueryValue(view.currentUrl, L"otype");
+            serverId = GetQueryValue(view.currentUrl, L"server_id");
+            thirdLoginUrl = view.currentUrl;
+            PostMessageW(window, UM_SHOW_THIRD_LOGIN, 0, 0);
+            break;
+        case WN_GAME_LOGIN:
+        case WN_GAME_LOGIN_DEBUG:
+            StartResourceUpdate(code == WN_GAME_LOGIN_DEBUG, view.currentUrl);
+            OpenServerList();
+            break;
+        case WN_REPAIR: RepairGame(); break;
+        default: break;
     }
-    case UM_UPDATE_STATUS: {
-        // The text was allocated by the sender and belongs to this window now.
-        std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(wParam));
-        {
-            std::lock_guard<std::mutex> hold(textLock_);
-            statusText_ = *text;
-        }
-        if (window_) InvalidateRect(window_, nullptr, FALSE);
-        return 0;
+}
+
+bool CFormLogin::OnLButtonDown(WPARAM flags, POINT point) {
+    CKVBaseControl* control = ControlAt(point);
+    if (!control || control == &background) {
+        SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | 1, 0);
+        return true;
     }
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        case UM_EXIT_LAUNCHER:
-        case UM_GAME_STARTED:
-            Close();
-            return 0;
-        case kPageReady:
-            MoveIntoView();
-            return 0;
-        case WM_PAINT:
-            Paint();
-            return 0;
-        default:
-            return CFormBase::WindowProc(message, wParam, lParam);
+    return control->OnLButtonDown(flags, point);
+}
+
+bool CFormLogin::OnLButtonUp(WPARAM flags, POINT point) {
+    CKVBaseControl* control = ControlAt(point);
+    if (!control) return false;
+    control->OnLButtonUp(flags, point);
+    Click(control);
+    return true;
+}
+
+void CFormLogin::Click(CKVBaseControl* control) {
+    if (control == &minimizeButton) {
+        ShowWindow(App().formBack.GetHwnd(), SW_MINIMIZE);
+    } else if (control == &closeButton) {
+        if (ConfirmExit(window)) Close();
+    } else if (control == &reloadButton) {
+        ReloadLoginPage();
+    } else if (control == &repairButton) {
+        RepairGame();
+    } else if (control == &statusLabel && statusLabel.GetText().find(L"异常") != std::wstring::npos) {
+        Retry();
     }
+}
+
+void CFormLogin::Retry() {
+    retried = true;
+    view.Navigate(App().loginUrl);
+    statusLabel.SetText(L"正在检测您的网络环境，请稍后...", true);
+    statusLabel.cursor = LoadCursorW(nullptr, IDC_ARROW);
 }

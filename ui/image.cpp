@@ -123,15 +123,8 @@ bool CImage::Load(IStream* stream) {
     Gdiplus::DllExports::GdipGetImageWidth(decoded, &width);
     Gdiplus::DllExports::GdipGetImageHeight(decoded, &height);
     Gdiplus::DllExports::GdipGetImagePixelFormat(decoded, &format);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP section = CreateTopDownDib(static_cast<int>(width), static_cast<int>(height), &bits);
     Gdiplus::BitmapData data = {};
     Gdiplus::GpRect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     const bool locked = section && Gdiplus::DllExports::GdipBitmapLockBits(decoded, &area, Gdiplus::ImageLockModeRead,
@@ -189,6 +182,17 @@ bool PremultiplyAlpha(CImage& image, const RECT& clear, float threshold) {
     PremultiplyPixels(image.Bits(), image.Width(), image.Height(), image.Pitch(),
                       SkinRect{clear.left, clear.top, clear.right, clear.bottom}, threshold);
     return true;
+}
+
+HBITMAP CreateTopDownDib(int width, int height, void** bits) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
 bool LoadPngResource(CImage& image, HMODULE module, int id, float threshold) {

@@ -55,6 +55,9 @@ private:
 // Fills `area` with one colour.
 void FillSolid(HDC dc, const RECT& area, COLORREF colour);
 
+// A 32-bit top-down DIB section (blue, green, red, alpha bytes); its pixels through `bits`.
+HBITMAP CreateTopDownDib(int width, int height, void** bits);
+
 // The blit kinds the nine-grid and the controls choose between.
 enum class BlitKind { Alpha, Transparent, Stretch, Plain };
 

@@ -49,7 +49,7 @@ bool HasTwoManifests() {
 }
 
 void PostProgress(float fraction) {
-    PostMessageW(App().formLogin.Window(), UM_UPDATE_PROGRESS, FloatBits(fraction), FloatBits(TheUpdateState().rate));
+    PostMessageW(App().formLogin.GetHwnd(), UM_UPDATE_PROGRESS, FloatBits(fraction), FloatBits(TheUpdateState().rate));
 }
 
 void OnProgress(DownloadTask& task, int contentLength, int bytes) {
@@ -85,7 +85,7 @@ void OnFinished(DownloadTask& task, int result) {
     case DT_VERSION_INI: if (ok) CheckVersion(task.savePath); break;
     case DT_UPGRADER: if (ok) RunUpgrader(task.savePath); break;
     case DT_INSTALL_REPORT:
-    case DT_UNINSTALL_REPORT: PostMessageW(App().formLogin.Window(), UM_EXIT_LAUNCHER, 0, 0); break;
+    case DT_UNINSTALL_REPORT: PostMessageW(App().formLogin.GetHwnd(), UM_EXIT_LAUNCHER, 0, 0); break;
     case DT_VER_JS: ok ? OnVerJs(task.savePath) : void(ShowMessageBox(nullptr, L"获取JS版本信息失败", L"Error", MB_OK)); break;
     case DT_BETA_VER: ok ? OnBetaVer(task.savePath) : void(ShowMessageBox(nullptr, L"获取版本文本信息失败", L"Error", MB_OK)); break;
     case DT_MINIVER_INI: ok ? OnMiniverIni(task.savePath) : void(ShowMessageBox(nullptr, L"获取版本信息失败", L"Error", MB_OK)); break;

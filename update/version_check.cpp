@@ -67,15 +67,15 @@ void CheckVersion(const std::wstring& versionIniPath) {
     const int newest = VersionNumber(current);
     if (newest == 0) return;
     if (newest <= kLauncherVersion || VersionNumber(last) >= newest || !InUpgradeRange(range, kLauncherVersion)) return;
-    ShowMessageBox(app.formLogin.Window(), FormatText(L"检测到最新版本[%ls]，确认更新！", app.newestVersion.c_str()),
+    ShowMessageBox(app.formLogin.GetHwnd(), FormatText(L"检测到最新版本[%ls]，确认更新！", app.newestVersion.c_str()),
                    L"升级提醒", MB_OK);
-    ShowWindow(app.formLogin.Window(), SW_HIDE);
-    ShowWindow(app.formBack.Window(), SW_HIDE);
+    ShowWindow(app.formLogin.GetHwnd(), SW_HIDE);
+    ShowWindow(app.formBack.GetHwnd(), SW_HIDE);
     if (app.downloader) app.DownloadUrl(DT_UPGRADER, app.versionDownloadUrl, GetUpgraderPath(), false);
 }
 
 void RunUpgrader(const std::wstring& upgraderPath) {
     if (!StartElevated(upgraderPath)) return;
     WriteIniString(L"version", L"lastUpgradeVer", App().newestVersion, GetLastUpgradeIniPath());
-    PostMessageW(App().formLogin.Window(), UM_EXIT_LAUNCHER, 0, 0);
+    PostMessageW(App().formLogin.GetHwnd(), UM_EXIT_LAUNCHER, 0, 0);
 }

@@ -77,13 +77,7 @@ TEST(PremultiplyAlpha, OnlyThirtyTwoBitPictures) {
 // A 32-bit top-down DIB to draw into.
 struct Canvas {
     explicit Canvas(int width, int height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        bitmap = CreateTopDownDib(width, height, reinterpret_cast<void**>(&bits));
         dc = CreateCompatibleDC(nullptr);
         previous = SelectObject(dc, bitmap);
         stride = width * 4;

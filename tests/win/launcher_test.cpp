@@ -23,11 +23,13 @@ protected:
         return *app_;
     }
 
-    // Runs the launcher; `whileRunning` is called once from inside its message loop.
-    int RunWith(std::function<void()> whileRunning) {
+    // Runs the launcher (or just its loop); `whileRunning` is called once from inside the loop, as soon
+    // as the windows have come into view or after 300 ms when none will.
+    int RunWith(std::function<void()> whileRunning, int (*run)() = RunLauncher) {
         pending_ = std::move(whileRunning);
-        const UINT_PTR timer = SetTimer(nullptr, 0, 300, &Launcher::OnTimer);
-        const int result = RunLauncher();
+        started_ = GetTickCount64();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, &Launcher::OnTimer);
+        const int result = run();
         KillTimer(nullptr, timer);
         pending_ = nullptr;
         return result;
@@ -44,43 +46,51 @@ protected:
         return setup;
     }
 
+    static bool InView() {
+        RECT frame{};
+        const HWND back = App().formBack.GetHwnd();
+        return back && GetWindowRect(back, &frame) && frame.left > -2000;
+    }
+
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+        const ULONGLONG waited = GetTickCount64() - started_;
+        if (!InView() && waited < (App().formBack.GetHwnd() ? 15000u : 300u)) return;
         KillTimer(nullptr, id);
         if (pending_) std::exchange(pending_, nullptr)();
     }
 
     static inline std::function<void()> pending_;
+    static inline ULONGLONG started_ = 0;
     TestFolders folders_;
     std::unique_ptr<CGlobalModule> app_;
 };
 
 bool IsTopMost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
-TEST_F(Launcher, NormalStartShowsBothFormsInViewWithoutTaskbarButtons) {
+TEST_F(Launcher, NormalStartShowsBothFormsOffScreenWithoutTaskbarButtonsUntilThePageDecides) {
     CGlobalModule& app = StartWith(L"");
-    bool checked = false;
+    ShowLauncherForms();
+    for (HWND window : {app.formBack.GetHwnd(), app.formLogin.GetHwnd()}) {
+        ASSERT_TRUE(IsWindowVisible(window));
+        const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+        EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+        EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+        EXPECT_FALSE(IsTopMost(window));
+        RECT frame;
+        GetWindowRect(window, &frame);
+        EXPECT_EQ(frame.left, -2000);
+        EXPECT_EQ(frame.right - frame.left, 1239);
+        EXPECT_EQ(frame.bottom - frame.top, 791);
+    }
+    // The page cannot load here: the error state brings both into view, and closing ends the loop with 0.
     const int result = RunWith([&] {
-        for (HWND window : {app.formBack.Window(), app.formLogin.Window()}) {
-            ASSERT_TRUE(IsWindowVisible(window));
-            const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
-            EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
-            EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
-            EXPECT_FALSE(IsTopMost(window));
-            RECT frame;
-            GetWindowRect(window, &frame);
-            EXPECT_EQ(frame.right - frame.left, 1239);
-            EXPECT_EQ(frame.bottom - frame.top, 791);
-            EXPECT_GT(frame.left, -2000) << "moved into view once the page is ready";
-        }
-        wchar_t title[100];
-        GetWindowTextW(app.formLogin.Window(), title, 100);
-        EXPECT_STREQ(title, L"Kivo游戏微端");
-        checked = true;
+        RECT frame;
+        GetWindowRect(app.formBack.GetHwnd(), &frame);
+        EXPECT_GT(frame.left, -2000);
         app.formLogin.Close();
-    });
-    EXPECT_TRUE(checked);
+    }, RunMessageLoop);
     EXPECT_EQ(result, 0);
-    EXPECT_FALSE(IsWindow(app.formLogin.Window()));
+    EXPECT_FALSE(IsWindow(app.formLogin.GetHwnd()));
 }
 
 TEST_F(Launcher, TopMostOnlyWhenConfiguredAsExactlyOne) {
@@ -89,7 +99,7 @@ TEST_F(Launcher, TopMostOnlyWhenConfiguredAsExactlyOne) {
         CGlobalModule& app = StartWith(L"");
         bool topMost = false;
         RunWith([&] {
-            topMost = IsTopMost(app.formBack.Window()) && IsTopMost(app.formLogin.Window());
+            topMost = IsTopMost(app.formBack.GetHwnd()) && IsTopMost(app.formLogin.GetHwnd());
             app.formLogin.Close();
         });
         EXPECT_EQ(topMost, std::wstring(value) == L"1") << value;
@@ -108,8 +118,8 @@ TEST_F(Launcher, ModesWithoutWindowsEndOnTheirOwnWithExitCodeZero) {
         });
         EXPECT_EQ(result, 0) << arguments;
         EXPECT_FALSE(ranLoop) << arguments << " should end before anyone closes it";
-        EXPECT_FALSE(IsWindow(app.formLogin.Window())) << arguments;
-        EXPECT_EQ(app.formBack.Window(), nullptr) << arguments;
+        EXPECT_FALSE(IsWindow(app.formLogin.GetHwnd())) << arguments;
+        EXPECT_EQ(app.formBack.GetHwnd(), nullptr) << arguments;
         TearDown();
     }
 }

@@ -115,9 +115,9 @@ bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug, int seconds) 
     g_timedOut = false;
     const UINT_PTR timer = SetTimer(nullptr, 0, seconds * 1000, &OnTimeout);
     StartResourceUpdate(debug, loginUrl);
-    if (IsWindow(app_->formLogin.Window())) RunMessageLoop();
+    if (IsWindow(app_->formLogin.GetHwnd())) RunMessageLoop();
     KillTimer(nullptr, timer);
-    const bool started = !g_timedOut && !IsWindow(app_->formLogin.Window());
+    const bool started = !g_timedOut && !IsWindow(app_->formLogin.GetHwnd());
     // The stub client records its command line and ends; later steps must not find it running.
     if (started) {
         ClientLog(debug);

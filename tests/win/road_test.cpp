@@ -173,7 +173,7 @@ TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     RepairGame();  // ignored while an update runs
     EXPECT_TRUE(FileExists(GameFolder()));
     // Let that update end here rather than under the next test's feet.
-    EXPECT_TRUE(Pump(30000, [&] { return !IsWindow(app_->formLogin.Window()); }));
+    EXPECT_TRUE(Pump(30000, [&] { return !IsWindow(app_->formLogin.GetHwnd()); }));
 }
 
 struct FailureCase {
@@ -212,7 +212,7 @@ protected:
         if (c.stops) {
             EXPECT_FALSE(FileExists(GameFolder() + L"zuRelease\\zu.exe.log")) << c.what;
         } else {  // the update goes on to the game; let it end before the next case
-            EXPECT_TRUE(Pump(30000, [&] { return !IsWindow(app_->formLogin.Window()); })) << c.what;
+            EXPECT_TRUE(Pump(30000, [&] { return !IsWindow(app_->formLogin.GetHwnd()); })) << c.what;
         }
     }
 };
@@ -314,7 +314,7 @@ TEST_F(Road, TheUpgradeIsOfferedOnlyForANewerVersionInRange) {
             EXPECT_FALSE(FileExists(GetUpgraderPath() + L".log")) << what;
             continue;
         }
-        EXPECT_TRUE(Pump(20000, [&] { return !IsWindow(app_->formLogin.Window()); })) << what << ": the launcher ends";
+        EXPECT_TRUE(Pump(20000, [&] { return !IsWindow(app_->formLogin.GetHwnd()); })) << what << ": the launcher ends";
         ASSERT_EQ(boxes_.Shown().size(), boxes + 1) << what;
         EXPECT_EQ(boxes_.Shown().back().text, L"检测到最新版本[" + Wide(c.current) + L"]，确认更新！");
         EXPECT_EQ(boxes_.Shown().back().caption, L"升级提醒");

@@ -35,7 +35,7 @@ int wmain(int argc, wchar_t** argv) {
         ToNarrow(text.c_str(), narrow);
         std::fprintf(stderr, "message: %s\n", narrow.c_str());
         stopped = true;
-        PostMessageW(App().formLogin.Window(), WM_CLOSE, 0, 0);
+        PostMessageW(App().formLogin.GetHwnd(), WM_CLOSE, 0, 0);
         return IDOK;
     });
     const ULONGLONG start = GetTickCount64();

@@ -16,6 +16,7 @@ GOLD_DARK = (200, 150, 62)
 GOLD_LIGHT = (244, 223, 160)
 GREY = (120, 128, 146)
 WHITE = (236, 240, 246)
+KEY = (255, 128, 255)  # the login window's transparent colour
 
 
 def write_png(path, width, height, pixel):
@@ -34,6 +35,8 @@ def write_png(path, width, height, pixel):
 
 
 def mix(a, b, t):
+    if t <= 0:
+        return a
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
 
 
@@ -76,28 +79,234 @@ def tick(x, y, w, h):
     return (abs(v - (0.55 + (u - 0.3))) < 0.08 and 0.25 < u < 0.45) or (abs(v - (0.75 - (u - 0.45) * 1.2)) < 0.08 and 0.42 < u < 0.78)
 
 
-def circle_icon(colour):
-    def pixel(x, y, w=68, h=68):
-        d = math.hypot(x + 0.5 - 34, y + 0.5 - 34)
-        cover = max(0.0, min(1.0, 31.5 - d))
-        ring = 27 < d < 30
-        return (GOLD if ring else colour) + (255 * cover,)
-    return pixel
+def clamp(t):
+    return 0.0 if t < 0 else 1.0 if t > 1 else t
 
 
-def background(w, h, margin=12, radius=10):
-    """The main panel: navy with a soft shadow in transparent margins."""
+def box_distance(x, y, box, radius):
+    """Signed distance from the centre of pixel (x, y) to a rounded box (left, top, right, bottom);
+    negative inside."""
+    left, top, right, bottom = box
+    qx = abs(x + 0.5 - (left + right) / 2) - (right - left) / 2 + radius
+    qy = abs(y + 0.5 - (top + bottom) / 2) - (bottom - top) / 2 + radius
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - radius
+
+
+def supersample(inside, x, y, n=4):
+    """Coverage of pixel (x, y) by a shape given as inside(x, y) on continuous coordinates."""
+    return sum(inside(x + (i + 0.5) / n, y + (j + 0.5) / n) for i in range(n) for j in range(n)) / (n * n)
+
+
+# Round buttons: body gradient top and bottom, ring, glyph.
+LOOKS = {
+    "normal": (NAVY_LIGHT, NAVY, GOLD_DARK, GOLD),
+    "hover": ((62, 80, 120), NAVY_LIGHT, GOLD_LIGHT, GOLD_LIGHT),
+    "pressed": (NAVY, mix(NAVY, (0, 0, 0), 0.3), GOLD_DARK, GOLD_DARK),
+}
+
+
+def medallion(centre, radius, ring, look, glyph):
+    """A round button with a gold ring; glyph(u, v) takes pixels from the centre. Pressed sinks the
+    glyph by a pixel."""
+    top, bottom, ring_colour, glyph_colour = LOOKS[look]
+    cx, cy = centre
+    sink = 1 if look == "pressed" else 0
+
     def pixel(x, y):
-        cover = rounded_inside(x - margin, y - margin, w - 2 * margin, h - 2 * margin, radius)
-        if cover > 0:
-            shade = mix(NAVY_LIGHT, NAVY, y / h)
-            glow = max(0.0, 1 - abs(y - margin - 40) / 80.0) * 0.35
-            return mix(shade, (52, 66, 100), glow) + (255 * cover,)
-        dx = max(margin - x, 0, x - (w - margin - 1))
-        dy = max(margin - y, 0, y - (h - margin - 1))
-        d = math.hypot(dx, dy)
-        return (0, 0, 0, max(0.0, 90 * (1 - d / margin)))
+        d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+        cover = clamp(radius - d + 0.5)
+        if cover == 0:
+            return (0, 0, 0, 0)
+        colour = mix(top, bottom, clamp((y + 0.5 - cy + radius) / (2 * radius)))
+        colour = mix(colour, WHITE, 0.06 * clamp((cy - y) / radius))
+        colour = mix(colour, ring_colour, clamp(d - (radius - ring) + 0.5))
+        if d < radius - ring:
+            colour = mix(colour, glyph_colour, supersample(lambda u, v: glyph(u - cx, v - cy - sink), x, y))
+        return colour + (255 * cover,)
     return pixel
+
+
+def reload_arrow(u, v):
+    """A circular arrow turning clockwise, its head at the top."""
+    r = math.hypot(u, v)
+    angle = math.degrees(math.atan2(v, u))
+    if 11 < r < 16.5 and not -112 < angle < -48:
+        return True
+    end = math.radians(-112)
+    along = (-math.sin(end), math.cos(end))
+    qx, qy = u - 13.75 * math.cos(end), v - 13.75 * math.sin(end)
+    a = qx * along[0] + qy * along[1]
+    b = qx * math.cos(end) + qy * math.sin(end)
+    return 0 <= a <= 9 and abs(b) <= 8.5 * (1 - a / 9)
+
+
+def wrench(u, v):
+    """An open-ended wrench lying from bottom left to top right."""
+    s, t = (u - v) * 0.7071 + 0.8, (u + v) * 0.7071
+    tail = math.hypot(s + 15, t)
+    if 1.8 < tail < 4.6 or (abs(t) < 3.4 and -15 < s < 6):
+        return True
+    jaw = math.hypot(s - 9, t) < 9
+    slot = (abs(t) < 3.6 and s > 7.5) or math.hypot(s - 7.5, t) < 3.6
+    return jaw and not slot
+
+
+def close_cross(u, v):
+    return max(abs(u), abs(v)) < 5.5 and min(abs(u - v), abs(u + v)) * 0.7071 < 1.4
+
+
+def minimise_dash(u, v):
+    return abs(u) < 6 and abs(v) < 1.5
+
+
+def emblem(u, v):
+    """The crest, in units of its radius: a ring around a compass star."""
+    if 0.84 < math.hypot(u, v) < 1.0:
+        return True
+    if math.sqrt(abs(u)) + math.sqrt(abs(v)) < 0.84:
+        return True
+    return math.sqrt(abs(u + v) * 0.7071) + math.sqrt(abs(u - v) * 0.7071) < 0.62
+
+
+def emblem_cover(x, y, place):
+    cx, cy, radius = place
+    if abs(x + 0.5 - cx) > radius + 1 or abs(y + 0.5 - cy) > radius + 1:
+        return 0.0
+    return supersample(lambda px, py: emblem((px - cx) / radius, (py - cy) / radius), x, y, 3)
+
+
+# Picture 170 lies at the login window's origin, under that colour-keyed window, so its layout is in
+# window coordinates: the page at PAGE, its bezel WELL, the window buttons in the panel's top right, and
+# the reload and repair buttons on a step of the panel (DOCK) to the right of the progress line.
+PAGE = (405, 140, 1030, 524)
+CLOSE_AT, MINIMISE_AT = (1036, 106), (1007, 112)
+WINDOW_BUTTON_Y = 124  # both window buttons' circles sit on this line, clear of the page's bezel
+WELL = (PAGE[0] - 3, PAGE[1] - 3, PAGE[2] + 3, PAGE[3] + 3)
+PANEL = (40, 88, 1086, 650)
+DOCK = (1040, 458, 1146, 650)
+DOCK_PLATE = (1050, 470, 1140, 638)
+SCENE = (56, WELL[1], 384, 632)
+TITLE_EMBLEM = (78, 111, 15)
+CREST = (220, 292, 66)
+WATERMARK = (717, 236, 48)
+DIVIDER_Y = 608
+SHADOW = 18
+FILLET = 18
+INK = (12, 17, 29)
+SKY_TOP, SKY_LOW = (14, 21, 42), (46, 63, 104)
+# Mountain ridges of the scene, far to near: base line, height, two waves (number, phase), colour.
+RIDGES = [
+    (470, 34, 0.021, 0.4, 0.057, 1.3, (44, 58, 96)),
+    (525, 28, 0.017, 2.1, 0.049, 0.2, (31, 41, 70)),
+    (580, 22, 0.024, 4.0, 0.061, 2.7, (19, 26, 44)),
+]
+
+
+def stars(count=90, seed=20240611):
+    """Star positions and brightness in the scene's sky, from a fixed linear congruential sequence."""
+    found, state = {}, seed
+    for _ in range(count):
+        values = []
+        for _ in range(3):
+            state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+            values.append(state >> 8)
+        x = SCENE[0] + 6 + values[0] % (SCENE[2] - SCENE[0] - 12)
+        y = SCENE[1] + 6 + values[1] % 260
+        found[(x, y)] = 0.2 + (values[2] % 100) / 150
+    return found
+
+
+def scene_colour(x, y, sky_stars):
+    """The key art left of the page: a night sky, the crest rising over layered mountains."""
+    colour = mix(SKY_TOP, SKY_LOW, clamp((y - SCENE[1]) / (RIDGES[0][0] - SCENE[1])) ** 2)
+    cx, cy, radius = CREST
+    colour = mix(colour, GOLD_DARK, 0.3 * math.exp(-((x - cx) ** 2 + (y - cy) ** 2) / (2.2 * radius) ** 2))
+    colour = mix(colour, GOLD_DARK, 0.12 * math.exp(-((y - RIDGES[0][0]) / 40) ** 2))
+    colour = mix(colour, WHITE, sky_stars.get((x, y), 0))
+    colour = mix(colour, GOLD, emblem_cover(x, y, CREST))
+    for base, height, f1, p1, f2, p2, tone in RIDGES:
+        ridge = base - height * (0.65 * math.sin(x * f1 + p1) + 0.35 * math.sin(x * f2 + p2))
+        colour = mix(colour, tone, clamp(y + 0.5 - ridge))
+    return colour
+
+
+def well_colour(x, y, d):
+    """Behind the page: dark, lighter toward the middle where the network-error text shows, with a
+    shadow under the bezel and a faint crest."""
+    cx, cy = (WELL[0] + WELL[2]) / 2, (WELL[1] + WELL[3]) / 2
+    fall = math.hypot((x - cx) / (WELL[2] - WELL[0]), (y - cy) / (WELL[3] - WELL[1]))
+    colour = mix((26, 35, 58), INK, clamp(fall * 1.6))
+    colour = mix(colour, (0, 0, 0), 0.4 * clamp(1 + d / 7))
+    return mix(colour, (70, 88, 130), 0.3 * emblem_cover(x, y, WATERMARK))
+
+
+def inset(colour, x, y, box, radius, fill, line):
+    """Lays a rounded box with a thin gold edge over `colour`; fill(d) colours its inside."""
+    d = box_distance(x, y, box, radius)
+    if d > 1:
+        return colour
+    colour = mix(colour, fill(d), clamp(0.5 - d))
+    return mix(colour, GOLD_DARK, line * clamp(1 - abs(d + 0.5)))
+
+
+def divider(x, y):
+    """Strength of the gold line under the progress line: fading at its ends, a diamond at its middle."""
+    left, right, middle = WELL[0] + 30, WELL[2] - 30, (WELL[0] + WELL[2]) / 2
+    if not left <= x < right:
+        return 0.0
+    diamond = clamp(4.5 - abs(x + 0.5 - middle) - abs(y + 0.5 - DIVIDER_Y))
+    line = clamp(1 - abs(y + 0.5 - DIVIDER_Y)) * math.sin(math.pi * (x - left) / (right - left))
+    return max(diamond, 0.5 * line)
+
+
+def panel_colour(x, y, d, sky_stars):
+    colour = mix(NAVY_LIGHT, NAVY, clamp((y - PANEL[1]) / (PANEL[3] - PANEL[1])))
+    colour = mix(colour, (52, 66, 100), 0.3 * max(0.0, 1 - abs(y - PANEL[1] - 20) / 70))
+    colour = inset(colour, x, y, SCENE, 8, lambda _: scene_colour(x, y, sky_stars), 0.55)
+    colour = inset(colour, x, y, WELL, 4, lambda inner: well_colour(x, y, inner), 0.75)
+    colour = inset(colour, x, y, DOCK_PLATE, 12, lambda _: mix(colour, INK, 0.45), 0.4)
+    colour = mix(colour, GOLD, emblem_cover(x, y, TITLE_EMBLEM))
+    colour = mix(colour, GOLD_DARK, divider(x, y))
+    return mix(colour, GOLD_DARK, 0.6 * clamp(1 - abs(d + 1.5)))
+
+
+def silhouette(x, y):
+    """Distance to the panel's outline: the panel and the dock's step, with the inner corner between
+    them rounded (near that corner, the distance to the rounding's circle)."""
+    d = min(box_distance(x, y, PANEL, 14), box_distance(x, y, DOCK, 14))
+    cx, cy = PANEL[2] + FILLET, DOCK[1] - FILLET
+    if cx - 2 * FILLET < x + 0.5 < cx and cy < y + 0.5 < cy + 2 * FILLET:
+        d = min(d, FILLET - math.hypot(x + 0.5 - cx, y + 0.5 - cy))
+    return d
+
+
+def login_backdrop():
+    """Picture 170: the panel with its soft shadow; everything else transparent."""
+    sky_stars = stars()
+
+    def pixel(x, y):
+        if not (PANEL[0] - SHADOW <= x < DOCK[2] + SHADOW and PANEL[1] - SHADOW <= y < PANEL[3] + SHADOW + 4):
+            return (0, 0, 0, 0)
+        d = silhouette(x, y)
+        cover = clamp(0.5 - d)
+        shade = 110 * (1 - clamp(silhouette(x, y - 4) / SHADOW)) ** 2 if cover < 1 else 0
+        if cover == 0:
+            return (0, 0, 0, shade)
+        alpha = 255 * cover + shade * (1 - cover)
+        return tuple(c * 255 * cover / alpha for c in panel_colour(x, y, d, sky_stars)) + (alpha,)
+    return pixel
+
+
+def matted(pixel, backdrop, left, top):
+    """For a picture drawn at (left, top) on the colour-keyed login window without an alpha cut-off: a
+    partly covered pixel would blend with the key colour and show pink, so it is blended with the
+    backdrop below it instead and made opaque."""
+    def matte(x, y):
+        r, g, b, a = pixel(x, y)
+        if a <= 0:
+            return (0, 0, 0, 0)
+        return mix(backdrop(left + x, top + y)[:3], (r, g, b), a / 255) + (255,)
+    return matte
 
 
 def flat(colour, alpha=255):
@@ -108,23 +317,35 @@ def progress(w, h, top, bottom, radius):
     return button(w, h, top, bottom, mix(bottom, (0, 0, 0), 0.3), radius)
 
 
+def login_pictures():
+    """The login window's pictures: its backdrop (170), the key colour that makes the rest of the window
+    see-through (183), the window buttons (close 188/189, minimise 192/193) and the reload (233-235)
+    and repair (236-238) buttons."""
+    backdrop = login_backdrop()
+    p = {170: (1178, 782, backdrop), 183: (29, 30, flat(KEY))}
+    for ids, (left, top), size, glyph in (((188, 189), CLOSE_AT, 34, close_cross),
+                                          ((192, 193), MINIMISE_AT, 28, minimise_dash)):
+        centre = (size / 2, WINDOW_BUTTON_Y - top)
+        for ident, look in zip(ids, ("normal", "hover")):
+            p[ident] = (size, size, matted(medallion(centre, 12, 1.5, look, glyph), backdrop, left, top))
+    for base, glyph in ((233, reload_arrow), (236, wrench)):
+        for ident, look in zip(range(base, base + 3), ("normal", "hover", "pressed")):
+            p[ident] = (68, 68, medallion((34, 34), 31, 3, look, glyph))
+    return p
+
+
 def pictures():
     normal, hover, pressed = (NAVY_LIGHT, NAVY), (mix(NAVY_LIGHT, GOLD, 0.25), NAVY_LIGHT), (NAVY, NAVY)
     gold, gold_hover, gold_pressed = (GOLD_LIGHT, GOLD), (mix(GOLD_LIGHT, WHITE, 0.4), GOLD_LIGHT), (GOLD, GOLD_DARK)
-    p = {170: (1178, 782, background(1178, 782))}
-    # Window buttons: minimise, close and their states.
-    p[183] = (29, 30, button(29, 30, *hover, GOLD_DARK, glyph=cross))
+    p = login_pictures()
+    # The game window's buttons: tray, close and their hover looks.
     for i, (state, glyph) in zip(range(184, 188), [(normal, dash), (hover, dash), (normal, cross), (hover, cross)]):
         size = (27, 27) if i < 186 else (28, 27)
         p[i] = size + (button(*size, *state, GREY, glyph=glyph),)
-    p[188] = (34, 34, button(34, 34, *normal, GREY, radius=17, glyph=square))
-    p[189] = (34, 34, button(34, 34, *hover, GOLD, radius=17, glyph=square))
     # Wide buttons in pairs: normal, hover.
     for base in (190, 194, 198, 200):
         p[base] = (131, 30, button(131, 30, *normal, GREY))
         p[base + 1] = (131, 30, button(131, 30, *hover, GOLD))
-    p[192] = (28, 28, button(28, 28, *normal, GREY, glyph=square))
-    p[193] = (28, 28, button(28, 28, *hover, GOLD, glyph=square))
     # The big call-to-action buttons.
     for base in (196, 221):
         p[base] = (134, 48, button(134, 48, *gold, GOLD_DARK, radius=6))
@@ -149,9 +370,6 @@ def pictures():
         p[i] = (28, 28, button(28, 28, *(hover if i % 2 else normal), GOLD if i % 2 else GREY, radius=14))
     p[231] = (500, 19, progress(500, 19, GOLD_LIGHT, GOLD_DARK, 9))
     p[232] = (500, 18, progress(500, 18, (20, 26, 40), (34, 42, 64), 9))
-    colours = [(59, 89, 152), (29, 161, 242), (230, 22, 45), (7, 193, 96), (18, 183, 245), (250, 160, 40)]
-    for i, colour in zip(range(233, 239), colours):
-        p[i] = (68, 68, circle_icon(colour))
     return p
 
 
@@ -167,7 +385,7 @@ def main():
     for y in range(h - 1, -1, -1):
         for x in range(w):
             inside = 2 <= x < 14 and 2 <= y < 14
-            rows += bytes(NAVY[::-1]) if inside else b"\xff\x80\xff"
+            rows += bytes(NAVY[::-1] if inside else KEY[::-1])
         rows += b"\x00" * ((4 - w * 3 % 4) % 4)
     header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
     with open(os.path.join(OUT, "220.bmp"), "wb") as f:

@@ -8,62 +8,61 @@
 
 namespace {
 
+// Text colour of the login window's version and progress lines.
+constexpr COLORREF kLineColour = RGB(0xCC, 0x9B, 0x43);
+
+void SetUpLabel(CKVLabel& label, const wchar_t* face, int size, COLORREF colour, const wchar_t* text, RECT rect) {
+    if (face) label.SetFontFace(face, false);
+    label.SetFontSize(size, 0, false);
+    label.SetTextColor(colour, false);
+    label.SetText(text, false);
+    label.SetRect(rect);
+}
+
+// Laid out as the login window is, on its backdrop, showing the network-error look of the page area.
 class SampleForm : public CKVForm {
 public:
     void Build(HMODULE skin) {
         background.blendMode = true;
         background.pngPicture = LoadPngResource(background.picture, skin, 170, 0);
         background.SetRect(RECT{0, 0, 1178, 782});
-        title.SetFontFace(L"微软雅黑", false);
-        title.SetFontSize(22, 0, false);
+        SetUpLabel(title, L"微软雅黑", 20, RGB(244, 223, 160), L"Kivo游戏微端", RECT{102, 96, 380, 126});
         title.SetBold(true, false);
-        title.SetTextColor(RGB(244, 223, 160), false);
-        title.SetText(L"Kivo游戏微端", false);
-        title.SetRect(RECT{60, 40, 500, 80});
-        link.SetFontFace(L"微软雅黑", false);
-        link.SetFontSize(13, 0, false);
-        link.SetHoverColors(RGB(170, 180, 200), RGB(233, 196, 106), false);
-        link.SetHoverUnderline(false, true, false);
-        link.SetText(L"官方网站  |  客服中心  |  游戏论坛", false);
-        link.SetRect(RECT{60, 90, 600, 114});
-        close.LoadStateImages(skin, 186, 187, 183);
-        close.SetRect(RECT{1120, 24, 1148, 51});
-        minimize.LoadStateImages(skin, 184, 185, 185);
-        minimize.SetRect(RECT{1088, 24, 1115, 51});
-        start.LoadStateImages(skin, 196, 197, 196);
-        start.SetFontFace(L"微软雅黑", false);
-        start.SetFontSize(18, 0, false);
-        start.SetTextColor(RGB(26, 34, 54), false);
-        start.SetText(L"进入游戏", false);
-        start.SetRect(RECT{980, 690, 1114, 738});
-        repair.LoadStateImages(skin, 190, 191, 190);
-        repair.SetFontFace(L"微软雅黑", false);
-        repair.SetFontSize(13, 0, false);
-        repair.SetTextColor(RGB(236, 240, 246), false);
-        repair.SetText(L"修复客户端", false);
-        repair.SetRect(RECT{820, 699, 951, 729});
+        SetUpLabel(status, L"微软雅黑", 17, RGB(255, 255, 0), L"检测到您的网络异常，点击这里重试！",
+                   RECT{557, 319, 877, 345});
+        status.SetUnderline(true, false);
+        SetUpLabel(version, nullptr, 14, kLineColour, L"[版本]v1.01.2741", RECT{490, 535, 690, 555});
+        SetUpLabel(line, nullptr, 14, kLineColour, L"正在更新资源  62.00%  1.84 MB/s", RECT{770, 535, 975, 555});
+        line.SetAutoWidth(false, 0);
+        line.SetFormat(DT_RIGHT | DT_SINGLELINE);
+        minimize.LoadStateImages(skin, 192, 193, 193);
+        minimize.SetRect(RECT{1007, 112, 1035, 140});
+        close.LoadStateImages(skin, 188, 189, 189);
+        close.SetRect(RECT{1036, 106, 1070, 140});
+        // As in the login window, the round buttons and the bar drop their faintest edge pixels.
+        reload.alphaThreshold = repair.alphaThreshold = bar.alphaThreshold = 200.0f;
+        reload.LoadStateImages(skin, 233, 234, 235);
+        reload.SetRect(RECT{1060, 480, 1130, 548});
+        // The hover picture as the normal one: the pointer's first move over the form resets any state set
+        // here, and the screenshot should show the hover look.
+        repair.LoadStateImages(skin, 237, 237, 238);
+        repair.SetRect(RECT{1060, 560, 1128, 628});
         bar.LoadImages(skin);
         bar.barInsets = Insets{30, 27, 0, 4};
         bar.backgroundInsets = Insets{12, 27, 15, 4};
-        bar.SetRect(RECT{60, 704, 560, 723});
+        bar.SetRect(RECT{470, 555, 970, 575});
         bar.progress = 0.62f;
-        status.SetFontFace(L"微软雅黑", false);
-        status.SetFontSize(12, 0, false);
-        status.SetTextColor(RGB(170, 180, 200), false);
-        status.SetText(L"data\\pak03.bin  62.00%  1.84 MB/s", false);
-        status.SetRect(RECT{60, 674, 560, 696});
         for (CKVBaseControl* control : {static_cast<CKVBaseControl*>(&background), static_cast<CKVBaseControl*>(&title),
-                                        static_cast<CKVBaseControl*>(&link), static_cast<CKVBaseControl*>(&close),
-                                        static_cast<CKVBaseControl*>(&minimize), static_cast<CKVBaseControl*>(&start),
-                                        static_cast<CKVBaseControl*>(&repair), static_cast<CKVBaseControl*>(&bar),
-                                        static_cast<CKVBaseControl*>(&status)})
+                                        static_cast<CKVBaseControl*>(&status), static_cast<CKVBaseControl*>(&version),
+                                        static_cast<CKVBaseControl*>(&line), static_cast<CKVBaseControl*>(&minimize),
+                                        static_cast<CKVBaseControl*>(&close), static_cast<CKVBaseControl*>(&reload),
+                                        static_cast<CKVBaseControl*>(&repair), static_cast<CKVBaseControl*>(&bar)})
             AddControl(control);
-        start.SetState(1, false);  // shown as hovered
     }
 
     CKVImage background;
-    CKVLabel title, link, status;
-    CKVButton close, minimize, start, repair;
+    CKVLabel title, status, version, line;
+    CKVButton minimize, close, reload, repair;
     CKVProgressBar bar;
 };
 

@@ -1,0 +1,109 @@
+// The login window's messages: the application messages of the update and of other processes, and the
+// keyboard and mouse filter of the message loop.
+#include <memory>
+
+#include "app/core/text.h"
+#include "app/global_module.h"
+#include "app/messages.h"
+#include "forms/form_login.h"
+
+namespace {
+
+// The version label's text arrives from a worker; the window applies it on its own thread.
+constexpr UINT kApplyVersionText = WM_APP + 2;
+
+float Clamped(float value) {
+    if (!(value >= 0.0f)) return 0.0f;  // NaN too
+    return value > 1.0f ? 1.0f : value;
+}
+
+// The keys the page gets to see: editing shortcuts, Tab, Enter and Delete.
+bool PageKey(WPARAM key) {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    if (control && (key == 'C' || key == 'V' || key == 'X' || key == 'Z')) return true;
+    return key == VK_TAB || key == VK_RETURN || key == VK_DELETE;
+}
+
+}  // namespace
+
+LRESULT CFormLogin::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (CKVForm::WindowProc(handle, message, wParam, lParam) == 0) return 0;
+    switch (message) {
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        case UM_EXIT_LAUNCHER:
+        case UM_GAME_STARTED: Close(); return 0;
+        case UM_CONFIRM_EXIT:
+            if (ConfirmExit(window)) {
+                PostQuitMessage(0);
+                Close();
+            }
+            return 0;
+        case UM_THIRD_LOGIN_RESULT: SendThirdLoginResult(); return 0;
+        case UM_UPDATE_PROGRESS: OnUpdateProgress(FloatFromBits(wParam), FloatFromBits(lParam)); return 0;
+        case UM_UPDATE_STATUS: {
+            // The sender allocated the text; it belongs to this window now.
+            std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(wParam));
+            if (text) statusText = *text;
+            rate = FloatFromBits(lParam);
+            UpdateProgressText(true);
+            return 0;
+        }
+        case kApplyVersionText: versionLabel.SetText(VersionText(), true); return 0;
+        default: return DefWindowProcW(handle, message, wParam, lParam);
+    }
+}
+
+void CFormLogin::OnUpdateProgress(float fraction, float newRate) {
+    const float value = Clamped(fraction);
+    const float shown = progressBar.progress;
+    // Small steps move only the text; the bar follows in whole hundredths, and always to full.
+    if (value >= 1.0f || (value != shown && (value - shown >= 0.01f || shown - value >= 0.01f))) {
+        progressBar.progress = value;
+        RECT area = progressBar.rect;
+        area.right += 5;
+        InvalidateRect(window, &area, FALSE);
+    }
+    progress = value;
+    rate = newRate;
+    UpdateProgressText(value >= 1.0f);
+}
+
+void CFormLogin::UpdateProgressText(bool force) {
+    const DWORD now = tickSource ? tickSource() : GetTickCount();
+    if (!force && textShown_ && now - lastTextTick_ < 60) return;
+    const bool megabytes = rate > 1000.0f;
+    const std::wstring line = FormatText(L"%ls  %.2f%%  %.2f %ls", statusText.c_str(), progress * 100.0,
+                                         megabytes ? rate / 1000.0 : static_cast<double>(rate),
+                                         megabytes ? L"MB/s" : L"KB/s");
+    progressLabel.SetText(line.substr(0, 511), true);
+    lastTextTick_ = now;
+    textShown_ = true;
+}
+
+void CFormLogin::SetVersionText(const std::wstring& text) {
+    {
+        std::lock_guard<std::mutex> hold(versionLock_);
+        versionText_ = text;
+    }
+    if (window) PostMessageW(window, kApplyVersionText, 0, 0);
+}
+
+std::wstring CFormLogin::VersionText() const {
+    std::lock_guard<std::mutex> hold(versionLock_);
+    return versionText_;
+}
+
+bool CFormLogin::PreTranslate(MSG& message) {
+    const UINT id = message.message;
+    if (id == WM_KEYUP) return view.PreTranslate(&message) != 0;
+    if (id == WM_KEYDOWN || (id >= 0x0102 && id <= 0x0109))
+        return PageKey(message.wParam) && view.PreTranslate(&message) != 0;
+    if (id == WM_LBUTTONDOWN || id == WM_RBUTTONDOWN) {
+        // The background may have been left behind by a drag of this window; it catches up here.
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        SetWindowPos(App().formBack.GetHwnd(), nullptr, origin.x, origin.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return false;
+}

@@ -1,0 +1,319 @@
+// The background and login windows of a normal start, with the real browser control, against the
+// reference operator: the error state, the buttons, the update's messages and the page's navigations.
+#include "forms/form_login.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/build_hosts.h"
+#include "app/global_module.h"
+#include "app/launcher.h"
+#include "app/messages.h"
+#include "app/profile.h"
+#include "app/shell.h"
+#include "tests/win/operator_client.h"
+#include "tests/win/test_support.h"
+
+namespace {
+
+constexpr wchar_t kNetworkError[] = L"检测到您的网络异常，点击这里重试！";
+constexpr wchar_t kClass[] = L"KivoFerryTest";
+
+std::vector<std::wstring> g_opened;
+
+void RecordOpened(const std::wstring& url) { g_opened.push_back(url); }
+
+RECT WindowRect(HWND window) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    return frame;
+}
+
+// The part of `url` after the host, as the server logs it.
+std::string PathOf(const std::wstring& url) {
+    std::string narrow(url.begin(), url.end());
+    const size_t at = narrow.find('/', narrow.find("//") + 2);
+    return narrow.substr(at);
+}
+
+class LoginForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::wstring host = OperatorUrl(L"").substr(7);
+        OverrideHostsForTesting(host, host, host);
+        ModuleSetup setup = ModuleSetup::FromProcess();
+        setup.commandLine = L"KivoFerry.exe";
+        app_ = std::make_unique<CGlobalModule>(setup);
+        app_->instance = GetModuleHandleW(nullptr);
+        wcscpy(app_->title, L"Kivo游戏微端");
+        wcscpy(app_->windowClass, kClass);
+        RegisterWindowClass();
+        g_opened.clear();
+        SetBrowserOpenerForTesting(&RecordOpened);
+        ShowLauncherForms();
+        // Without an HTML engine the login page never shows: the launcher lands in its error state.
+        ASSERT_TRUE(PumpMessages(15000, [&] { return ErrorShown(); }));
+    }
+
+    void TearDown() override {
+        if (!app_) return;
+        if (IsWindow(Login())) DestroyWindow(Login());
+        PumpMessages(100);
+        app_.reset();
+        UnregisterClassW(kClass, GetModuleHandleW(nullptr));
+        SetBrowserOpenerForTesting(nullptr);
+        OverrideHostsForTesting(L"", L"", L"");
+    }
+
+    CFormLogin& Form() { return app_->formLogin; }
+    HWND Login() { return app_->formLogin.GetHwnd(); }
+    HWND Back() { return app_->formBack.GetHwnd(); }
+    bool ErrorShown() { return IsWindowVisible(Login()) && Form().statusLabel.GetText() == kNetworkError; }
+
+    void Click(POINT point) {
+        const LPARAM at = MAKELPARAM(point.x, point.y);
+        SendMessageW(Login(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(Login(), WM_LBUTTONUP, 0, at);
+    }
+
+    // How many requests for `path` the server has seen.
+    static size_t Requests(const std::string& path) {
+        size_t count = 0;
+        for (const Json::Value& request : ServerRequests(path))
+            if (request["path"].asString() == path) ++count;
+        return count;
+    }
+
+    TestFolders folders_;
+    MessageBoxRecorder boxes_;
+    std::unique_ptr<CGlobalModule> app_;
+};
+
+TEST_F(LoginForm, AStartWhosePageCannotLoadShowsTheRetryTextCentredWithTheTaskbarButtonOnTheBackground) {
+    EXPECT_EQ(ReadIniString(L"Error", L"ErrorUrl", L""), app_->loginUrl);
+    EXPECT_NE(app_->loginUrl.find(L"&regtimes=1"), std::wstring::npos) << "a first run";
+    EXPECT_GE(Requests(PathOf(app_->loginUrl)), 1u) << "the login page was asked for";
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    for (HWND window : {Back(), Login()}) {
+        const RECT frame = WindowRect(window);
+        EXPECT_EQ(frame.left, (work.right - 1239) / 2);
+        EXPECT_EQ(frame.top, (work.bottom - 791) / 2);
+        EXPECT_EQ(frame.right - frame.left, 1239);
+        wchar_t text[64] = {};
+        GetWindowTextW(window, text, 64);
+        EXPECT_STREQ(text, L"Duskreach");
+        EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+        EXPECT_FALSE(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION);
+    }
+    EXPECT_TRUE(GetWindowLongW(Back(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_FALSE(GetWindowLongW(Back(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(GetWindowLongW(Login(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_EQ(GetWindow(Login(), GW_OWNER), Back());
+    COLORREF key = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(Login(), &key, nullptr, &flags));
+    EXPECT_EQ(key, RGB(255, 128, 255));
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+    // The page is out of the way while the retry text shows.
+    RECT view = WindowRect(Form().view.Window());
+    MapWindowPoints(nullptr, Login(), reinterpret_cast<POINT*>(&view), 2);
+    EXPECT_EQ(view.left, -100);
+    EXPECT_EQ(view.right - view.left, 50);
+    EXPECT_FALSE(app_->versionCheckStarted) << "only a shown page starts the version check";
+}
+
+TEST_F(LoginForm, RetryingKeepsTheWindowsWhereTheUserMovedThem) {
+    SetWindowPos(Back(), nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowRect(Login()).left, 30) << "the login window follows the background";
+    EXPECT_EQ(WindowRect(Login()).top, 40);
+    const size_t before = Requests(PathOf(app_->loginUrl));
+    Click(POINT{600, 330});
+    EXPECT_TRUE(Form().retried);
+    EXPECT_EQ(Form().statusLabel.GetText(), L"正在检测您的网络环境，请稍后...");
+    ASSERT_TRUE(PumpMessages(15000, [&] { return ErrorShown(); }));
+    EXPECT_EQ(Requests(PathOf(app_->loginUrl)), before + 1);
+    for (HWND window : {Back(), Login()}) {
+        EXPECT_EQ(WindowRect(window).left, 30);
+        EXPECT_EQ(WindowRect(window).top, 40);
+    }
+    // Clicking the label again only retries while it shows the error.
+    Form().statusLabel.SetText(L"正在检测您的网络环境，请稍后...", false);
+    Form().retried = false;
+    Click(POINT{600, 330});
+    EXPECT_FALSE(Form().retried);
+}
+
+TEST_F(LoginForm, AfterAReloadNavigationErrorsNoLongerChangeTheWindow) {
+    Form().statusLabel.SetText(L"", false);
+    WriteIniString(L"Error", L"ErrorUrl", L"");
+    std::wstring reloaded = app_->loginUrl;
+    reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
+    Click(POINT{1095, 514});  // the reload button
+    EXPECT_TRUE(Form().reloading);
+    EXPECT_EQ(Form().view.currentUrl, reloaded);
+    ASSERT_TRUE(PumpMessages(10000, [&] { return Requests(PathOf(reloaded)) > 0; }));
+    PumpMessages(1000);
+    EXPECT_EQ(Form().statusLabel.GetText(), L"");
+    EXPECT_EQ(ReadIniString(L"Error", L"ErrorUrl", L""), L"");
+}
+
+TEST_F(LoginForm, ExitIsConfirmedWithNoAsTheDefault) {
+    struct Case {
+        const char* how;
+        int answer;
+    } cases[] = {{"close button", IDNO}, {"message 1230 from another process", IDNO},
+                 {"close button", IDYES}, {"message 1230 from another process", IDYES}};
+    for (const Case& c : cases) {
+        if (!app_) SetUp();
+        const size_t shown = boxes_.Shown().size();
+        boxes_.Answer(c.answer);
+        const bool byMessage = std::string(c.how) != "close button";
+        if (byMessage) EXPECT_EQ(RunBuiltProgram(L"winctl.exe", L"post KivoFerryTest 1230"), 0u);
+        else Click(POINT{1053, 123});
+        PumpMessages(5000, [&] { return boxes_.Shown().size() > shown; });
+        ASSERT_EQ(boxes_.Shown().size(), shown + 1) << c.how;
+        const auto& box = boxes_.Shown().back();
+        EXPECT_EQ(box.text, L"此操作將退出遊戲，是否繼續？");
+        EXPECT_EQ(box.caption, L"提示");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
+        EXPECT_EQ(box.owner, Login());
+        PumpMessages(200);
+        EXPECT_EQ(IsWindow(Login()) != FALSE, c.answer == IDNO) << c.how;
+        if (c.answer == IDNO) {
+            EXPECT_TRUE(ErrorShown()) << c.how << ": nothing changed";
+        }
+        TearDown();
+    }
+}
+
+TEST_F(LoginForm, TheMinimiseButtonMinimisesTheBackground) {
+    Click(POINT{1021, 126});
+    PumpMessages(300);
+    // The owned login window goes with it on Windows; wine's unmanaged windows leave it be.
+    EXPECT_TRUE(IsIconic(Back()));
+    ShowWindow(Back(), SW_RESTORE);
+}
+
+TEST_F(LoginForm, DraggingEitherWindowBringsTheOtherAlong) {
+    SetWindowPos(Back(), nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowRect(Login()).left, 100);
+    // The login window was dragged on its own; the background catches up at the next press.
+    SetWindowPos(Login(), nullptr, 200, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MSG press{Login(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), 0, {}};
+    EXPECT_FALSE(Form().PreTranslate(press)) << "the press goes on to the window";
+    EXPECT_EQ(WindowRect(Back()).left, 200);
+    EXPECT_EQ(WindowRect(Back()).top, 80);
+    MSG key{Form().view.Window(), WM_KEYDOWN, 'A', 0, 0, {}};
+    EXPECT_FALSE(Form().PreTranslate(key)) << "plain letters are not the page's business here";
+}
+
+TEST_F(LoginForm, ProgressAndStatusMessagesDriveTheBarAndTheLine) {
+    static DWORD now = 0;
+    Form().tickSource = [] { return now; };
+    enum Kind { kStatus, kProgress };
+    struct Step {
+        DWORD tick;
+        Kind kind;
+        float value;  // fraction, or rate for a status
+        float rate;
+        const wchar_t* status;
+        float bar;
+        const wchar_t* line;
+    } steps[] = {
+        {1000, kStatus, 0, 1500, L"正在下载", 1.0f, L"正在下载  0.00%  1.50 MB/s"},
+        {1100, kProgress, 0.5f, 1000, nullptr, 0.5f, L"正在下载  50.00%  1000.00 KB/s"},
+        {1200, kProgress, 0.505f, 999.5f, nullptr, 0.5f, L"正在下载  50.50%  999.50 KB/s"},  // text only
+        {1210, kProgress, 0.52f, 10, nullptr, 0.52f, L"正在下载  50.50%  999.50 KB/s"},     // 10 ms later
+        {1220, kProgress, 1.7f, 0, nullptr, 1.0f, L"正在下载  100.00%  0.00 KB/s"},         // forced
+        {1225, kProgress, -0.2f, 3, nullptr, 0.0f, L"正在下载  100.00%  0.00 KB/s"},
+        {1230, kStatus, 0, 2.5f, L"正在解压", 0.0f, L"正在解压  0.00%  2.50 KB/s"},
+        {1231, kProgress, 1.0f, 0, nullptr, 1.0f, L"正在解压  100.00%  0.00 KB/s"},
+    };
+    for (const Step& s : steps) {
+        now = s.tick;
+        if (s.kind == kStatus)
+            SendMessageW(Login(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(new std::wstring(s.status)),
+                         FloatBits(s.rate));
+        else
+            SendMessageW(Login(), UM_UPDATE_PROGRESS, FloatBits(s.value), FloatBits(s.rate));
+        EXPECT_FLOAT_EQ(Form().progressBar.progress, s.bar) << s.tick;
+        EXPECT_EQ(Form().progressLabel.GetText(), s.line) << s.tick;
+    }
+}
+
+TEST_F(LoginForm, ExeLinksOpenInTheSystemBrowserAndTheLoginPageStays) {
+    const std::string marker = UniqueMarker();
+    const std::wstring url = OperatorUrl(L"/files/setup.exe?") + std::wstring(marker.begin(), marker.end());
+    Form().view.Navigate(url);
+    PumpMessages(1000);
+    EXPECT_EQ(g_opened, std::vector<std::wstring>{url});
+    EXPECT_TRUE(ServerRequests(marker).empty()) << "the view never loads it";
+    EXPECT_EQ(app_->formThirdLogin, nullptr);
+}
+
+TEST_F(LoginForm, ASocialAccountLinkInANewWindowOpensTheSocialAccountWindowInstead) {
+    HWND previous = nullptr;
+    for (const wchar_t* otype : {L"weibo", L"qq"}) {
+        const std::wstring url = OperatorUrl(L"/zu2/wd_thirdlogin?otype=") + otype + L"&server_id=9";
+        // What the view does with a new-window request: it takes the navigation over and reports it.
+        Form().view.newWindowPending = true;
+        Form().view.Navigate(url);
+        ASSERT_TRUE(PumpMessages(5000, [&] {
+            return app_->formThirdLogin && app_->formThirdLogin->GetHwnd() != previous &&
+                   IsWindowVisible(app_->formThirdLogin->GetHwnd());
+        })) << otype;
+        EXPECT_TRUE(g_opened.empty());
+        EXPECT_EQ(Form().otype, otype);
+        EXPECT_EQ(Form().serverId, L"9");
+        EXPECT_EQ(Form().thirdLoginUrl, url);
+        // A second request closes the first window before the new one is made.
+        if (previous) {
+            EXPECT_FALSE(IsWindow(previous));
+        }
+        previous = app_->formThirdLogin->GetHwnd();
+    }
+}
+
+TEST_F(LoginForm, AGameWindowRequestedFromAnotherProcessReplacesTheLoginScreenUntilItCloses) {
+    ASSERT_EQ(RunBuiltProgram(L"winctl.exe", L"post KivoFerryTest 1224"), 0u);
+    ASSERT_TRUE(PumpMessages(5000, [&] { return app_->formGame && IsWindowVisible(app_->formGame->GetHwnd()); }));
+    PumpMessages(300);  // both windows got the request: still one game window
+    EXPECT_FALSE(IsWindowVisible(Login()));
+    EXPECT_FALSE(IsWindowVisible(Back()));
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT frame = WindowRect(app_->formGame->GetHwnd());
+    EXPECT_EQ(frame.right - frame.left, work.right);
+    std::wstring reloaded = app_->loginUrl;
+    reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
+    PostMessageW(app_->formGame->GetHwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpMessages(5000, [&] { return !app_->formGame; }));
+    EXPECT_TRUE(IsWindowVisible(Login()));
+    EXPECT_TRUE(IsWindowVisible(Back()));
+    EXPECT_TRUE(Form().reloading);
+    EXPECT_EQ(Form().view.currentUrl, reloaded);
+}
+
+TEST_F(LoginForm, AShownPageMovesTheViewIntoPlaceStartsTheVersionCheckAndCountsTheActivation) {
+    // Wine cannot show a page; these are the notifications a shown page raises.
+    const intptr_t source = reinterpret_cast<intptr_t>(&Form().view);
+    Form().OnViewNotify(WN_FIRST_PAGE_SHOWN, 0, source);
+    RECT view = WindowRect(Form().view.Window());
+    MapWindowPoints(nullptr, Login(), reinterpret_cast<POINT*>(&view), 2);
+    EXPECT_EQ(view.left, 405);
+    EXPECT_EQ(view.top, 140);
+    EXPECT_EQ(view.right - view.left, 625);
+    EXPECT_EQ(view.bottom - view.top, 384);
+    EXPECT_TRUE(app_->versionCheckStarted);
+    Form().OnViewNotify(WN_DOCUMENT_COMPLETE, 0, source);
+    EXPECT_EQ(ReadIniInt(L"Common", L"ActiveCount", 0), 1);
+    // Once reloading, shown pages and errors leave the window alone.
+    Form().reloading = true;
+    Form().OnViewNotify(WN_NAVIGATE_ERROR, 0, source);
+    MapWindowPoints(nullptr, Login(), reinterpret_cast<POINT*>(&(view = WindowRect(Form().view.Window()))), 2);
+    EXPECT_EQ(view.left, 405);
+}
+
+}  // namespace
