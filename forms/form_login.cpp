@@ -30,6 +30,7 @@ void SetupButton(CKVButton& button, HMODULE module, int normal, int hover, int p
 }
 
 void SetupSmallLabel(CKVLabel& label, const RECT& rect, UINT align) {
+    label.fontQuality = NONANTIALIASED_QUALITY;
     label.SetRect(rect);
     label.SetTextColor(kProgressColour, false);
     label.SetFontSize(14, 0, false);
@@ -72,6 +73,7 @@ void CFormLogin::AddControls() {
     SetupButton(closeButton, module, 188, 189, 189, RECT{1036, 106, 1070, 140}, 0);
     SetupButton(reloadButton, module, 233, 234, 235, RECT{1060, 480, 1130, 548}, 200);
     SetupButton(repairButton, module, 236, 237, 238, RECT{1060, 560, 1128, 628}, 200);
+    statusLabel.fontQuality = NONANTIALIASED_QUALITY;
     statusLabel.SetRect(RECT{557, 319, 877, 345});
     statusLabel.SetTextColor(0x00FFFF, false);
     statusLabel.SetUnderline(true, false);
@@ -110,6 +112,18 @@ void CFormLogin::ShowState(bool error) {
     }
     if (!retried) ShowWindow(window, SW_HIDE);
     CenterOnWorkArea(window, topMost, retried);
+    // Shown without redrawing: what was painted off-screen may not have been kept.
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void CFormLogin::StayAboveBackground() {
+    // Windows keeps an owned window above its owner. Some hosts do not carry it along when the owner is
+    // raised, and restack it only when its place in the order really changes: a round trip through the
+    // other band does that, and changes nothing where the order was right.
+    const bool topMost = App().topMost == 1;
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(window, topMost ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, flags);
+    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, flags);
 }
 
 void CFormLogin::ReloadLoginPage() {
@@ -139,11 +153,13 @@ void CFormLogin::OnViewNotify(unsigned code, uintptr_t, intptr_t) {
             WriteIniString(L"Error", L"ErrorUrl", view.currentUrl);
             ShowState(true);
             app.formBack.ShowBackground(retried);
+            StayAboveBackground();
             break;
         case WN_FIRST_PAGE_SHOWN:
             if (reloading) break;
             ShowState(false);
             app.formBack.ShowBackground(retried);
+            StayAboveBackground();
             StartVersionCheck();
             break;
         case WN_OPEN_EXTERNAL:

@@ -64,6 +64,7 @@ private:
     void Click(CKVBaseControl* control);
     void OnUpdateProgress(float fraction, float newRate);
     void Retry();
+    void StayAboveBackground();
 
     mutable std::mutex versionLock_;
     std::wstring versionText_ = L"[版本]v1.01";

@@ -22,7 +22,7 @@ HFONT CKVLabel::Font() {
     if (font && !fontDirty) return font;
     if (font) DeleteObject(font);
     font = CreateFontW(fontHeight, 0, 0, 0, weight, FALSE, underline, FALSE, 0, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, fontFace.c_str());
+                       CLIP_DEFAULT_PRECIS, fontQuality, FF_SWISS, fontFace.c_str());
     fontDirty = false;
     return font;
 }

@@ -49,6 +49,8 @@ public:
     int cachedWidth = -1;
     int weight = 0;
     int ellipsisTail = 0;
+    // Smoothed edges blend with whatever lies below; on a colour-keyed window that is the key colour.
+    BYTE fontQuality = DEFAULT_QUALITY;
     bool hoverEffects = false;
     bool checkedColours = false;
     bool hovered = false;
