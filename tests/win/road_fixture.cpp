@@ -81,6 +81,19 @@ void RoadTest::Restart() {
     }
 }
 
+void RoadTest::RestartWithWindows() {
+    app_.reset();
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    app_ = std::make_unique<CGlobalModule>(ModuleSetup::FromProcess());
+    app_->instance = GetModuleHandleW(nullptr);
+    wcscpy(app_->title, L"Kivo游戏微端");
+    wcscpy(app_->windowClass, L"KivoFerryRoad");
+    RegisterWindowClass();
+    ShowLauncherForms();
+}
+
 void RoadTest::Serve(const std::wstring& relative, const std::string& content) {
     const std::wstring path = serverFolder_ + relative;
     CreateDirectories(path.substr(0, path.rfind(L'\\')));
@@ -111,13 +124,19 @@ std::wstring RoadTest::LoginUrl(const std::string& extra) const {
     return L"http://127.0.0.1/game?loginType=100&f_ip=" + Wide(OperatorHostPath("/" + marker_)) + Wide(extra);
 }
 
-bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug, int seconds) {
+int RoadTest::RunLoop(int seconds) {
+    if (!IsWindow(app_->formLogin.GetHwnd())) return g_timedOut ? -1 : 0;
     g_timedOut = false;
     const UINT_PTR timer = SetTimer(nullptr, 0, seconds * 1000, &OnTimeout);
-    StartResourceUpdate(debug, loginUrl);
-    if (IsWindow(app_->formLogin.GetHwnd())) RunMessageLoop();
+    const int code = RunMessageLoop();
     KillTimer(nullptr, timer);
-    const bool started = !g_timedOut && !IsWindow(app_->formLogin.GetHwnd());
+    return g_timedOut ? -1 : code;
+}
+
+bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug, int seconds) {
+    g_timedOut = false;
+    StartResourceUpdate(debug, loginUrl);
+    const bool started = RunLoop(seconds) == 0 && !IsWindow(app_->formLogin.GetHwnd());
     // The stub client records its command line and ends; later steps must not find it running.
     if (started) {
         ClientLog(debug);

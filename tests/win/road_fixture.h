@@ -27,6 +27,8 @@ protected:
 
     // A new application object, as a new start of the launcher would make.
     void Restart();
+    // The same with the background and login windows of a normal start, showing the login page.
+    void RestartWithWindows();
     // Writes `files` (paths below the client folder, "\" separated) as the game and publishes it in this
     // test's own folder of the server. zuRelease\zu.exe and zuDebug\zu.exe (the stub) come along.
     void Publish(const std::map<std::wstring, std::string>& files, const PublishVersions& versions, bool debug = false);
@@ -38,6 +40,9 @@ protected:
     // Starts the update and runs the message loop until the login window closes or `seconds` pass.
     // True when the window closed (the game started).
     bool RunUpdate(const std::wstring& loginUrl, bool debug = false, int seconds = 60);
+    // Runs the message loop until the login window closes: the loop's exit code, or -1 after `seconds`
+    // (the window is closed then).
+    int RunLoop(int seconds);
     // Starts the update and runs the message loop until a message box is shown; false after `seconds`.
     bool RunUntilMessage(const std::wstring& loginUrl, int seconds);
     // Runs the message loop until `done` says so or `milliseconds` pass; whether `done` said so.

@@ -71,6 +71,29 @@ TEST_F(Road, FirstInstallFromThePackageStartsTheClientWithItsCommandLine) {
     EXPECT_FALSE(Requested(paths, "zu.manifest")) << "the package brings the manifests";
 }
 
+TEST_F(Road, TheMainRoadRunsFromTheLoginPagesNavigationToTheStartedGameAndEndsTheLoop) {
+    Publish(kGame, PublishVersions());
+    RestartWithWindows();
+    CFormLogin& login = app_->formLogin;
+    // Without an HTML engine the login page cannot show: the launcher waits in its error state.
+    ASSERT_TRUE(Pump(15000, [&] { return login.statusLabel.GetText().find(L"异常") != std::wstring::npos; }));
+    // What the page does when the player signs in: it navigates to the game-login URL.
+    const std::wstring url = OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=") + Wide(OperatorHostPath("/" + Marker())) +
+                             L"&miniver=pack00000001&server_id=" + Wide(Marker());
+    ASSERT_TRUE(login.view.Navigate(url));
+    EXPECT_EQ(RunLoop(60), 0) << "the login window closed and the loop ended with 0";
+    EXPECT_FALSE(IsWindow(login.GetHwnd()));
+    EXPECT_TRUE(boxes_.Shown().empty());
+    ExpectInstalled();
+    const std::string log = ClientLog();
+    EXPECT_NE(log.find(" -loadInfo" + std::string(url.begin(), url.end()) + " -payUrl"), std::string::npos) << log;
+    EXPECT_FALSE(ServerRequests("/zu2/launcher/?do=server_list&cid=102&scid=zu2_wdzc").empty())
+        << "the login window moved on to the server list";
+    EXPECT_NE(login.progressLabel.GetText().find(L"100.00%"), std::wstring::npos);
+    EXPECT_FLOAT_EQ(login.progressBar.progress, 1.0f);
+    WaitForNoClient();
+}
+
 TEST_F(Road, CurrentManifestsStartTheClientAtOnce) {
     Publish(kGame, PublishVersions());
     ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
