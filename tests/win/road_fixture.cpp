@@ -66,6 +66,20 @@ RoadTest::~RoadTest() {
 }
 
 void RoadTest::Restart() {
+    NewModule();
+    if (!app_->formLogin.CreateWindowOnly()) {
+        RegisterWindowClass();
+        app_->formLogin.CreateWindowOnly();
+    }
+}
+
+void RoadTest::RestartWithWindows() {
+    NewModule();
+    RegisterWindowClass();
+    ShowLauncherForms();
+}
+
+void RoadTest::NewModule() {
     app_.reset();
     // The old login window's end posted a WM_QUIT that must not end the next loop.
     MSG quit;
@@ -75,23 +89,6 @@ void RoadTest::Restart() {
     app_->instance = GetModuleHandleW(nullptr);
     wcscpy(app_->title, L"Kivo游戏微端");
     wcscpy(app_->windowClass, L"KivoFerryRoad");
-    if (!app_->formLogin.CreateWindowOnly()) {
-        RegisterWindowClass();
-        app_->formLogin.CreateWindowOnly();
-    }
-}
-
-void RoadTest::RestartWithWindows() {
-    app_.reset();
-    MSG quit;
-    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    app_ = std::make_unique<CGlobalModule>(ModuleSetup::FromProcess());
-    app_->instance = GetModuleHandleW(nullptr);
-    wcscpy(app_->title, L"Kivo游戏微端");
-    wcscpy(app_->windowClass, L"KivoFerryRoad");
-    RegisterWindowClass();
-    ShowLauncherForms();
 }
 
 void RoadTest::Serve(const std::wstring& relative, const std::string& content) {

@@ -29,6 +29,7 @@ protected:
     void Restart();
     // The same with the background and login windows of a normal start, showing the login page.
     void RestartWithWindows();
+    void NewModule();
     // Writes `files` (paths below the client folder, "\" separated) as the game and publishes it in this
     // test's own folder of the server. zuRelease\zu.exe and zuDebug\zu.exe (the stub) come along.
     void Publish(const std::map<std::wstring, std::string>& files, const PublishVersions& versions, bool debug = false);
