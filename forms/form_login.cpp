@@ -30,11 +30,12 @@ void SetupButton(CKVButton& button, HMODULE module, int normal, int hover, int p
 }
 
 void SetupSmallLabel(CKVLabel& label, const RECT& rect, UINT align) {
+    // An aligned label has a fixed width; set the format before anything measures the text.
+    label.SetFormat(align | DT_SINGLELINE | DT_VCENTER);
     label.fontQuality = NONANTIALIASED_QUALITY;
-    label.SetRect(rect);
     label.SetTextColor(kProgressColour, false);
     label.SetFontSize(14, 0, false);
-    label.SetFormat(align | DT_SINGLELINE | DT_VCENTER);
+    label.SetRect(rect);
     label.cursor = Hand();
 }
 
