@@ -18,6 +18,14 @@ public:
     }
     ~ComPtr() { reset(); }
 
+    // Holds its own reference to an object someone else owns.
+    static ComPtr Borrow(T* p) {
+        ComPtr held;
+        if (p) p->AddRef();
+        held.p_ = p;
+        return held;
+    }
+
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }

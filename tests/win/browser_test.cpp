@@ -1,8 +1,13 @@
 // The browser view with the real control: its notifications, its cancelling and what reaches the server.
 #include "browser/browser_view.h"
 
+#include <exdispid.h>
+#include <mshtmhst.h>
+#include <ocidl.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -36,8 +41,12 @@ protected:
         DestroyWindow(host_);
     }
 
-    void OnNotify(unsigned code, uintptr_t, intptr_t source) {
-        notices_.push_back({code, reinterpret_cast<CBrowserView*>(source)->currentUrl});
+    void OnNotify(unsigned code, uintptr_t param, intptr_t source) {
+        // A title change names the title, not the view.
+        const std::wstring text = code == WN_TITLE_CHANGE ? reinterpret_cast<const wchar_t*>(source)
+                                                          : reinterpret_cast<CBrowserView*>(source)->currentUrl;
+        notices_.push_back({code, text});
+        if (code == WN_GET_EXTERNAL && external_) *reinterpret_cast<IDispatch**>(param) = external_;
         if (onNotify_) onNotify_(code);
     }
 
@@ -54,6 +63,7 @@ protected:
     std::vector<Notice> notices_;
     std::vector<Notice> startNotices_;
     std::function<void(unsigned)> onNotify_;
+    IDispatch* external_ = nullptr;  // what a handler hands the page as its external object
 };
 
 // A URL of the operator that no other request of this run carries, with `query` appended.
@@ -138,6 +148,178 @@ TEST_F(BrowserView, PostsTheBodyUpToItsFirstZeroByteAsAForm) {
     EXPECT_EQ(request["method"].asString(), "POST");
     EXPECT_EQ(request["body"].asString(), "abc");
     EXPECT_EQ(request["headers"]["Content-Type"].asString(), "application/x-www-form-urlencoded");
+}
+
+// Plays the control's part for the events wine never raises: finds the view's event sink through the
+// control's connection point and calls it as the control would.
+class ControlEvents {
+public:
+    explicit ControlEvents(IWebBrowser2* browser) {
+        ComPtr<IConnectionPointContainer> points = ComPtr<IWebBrowser2>::Borrow(browser).As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+        ComPtr<IConnectionPoint> point;
+        ComPtr<IEnumConnections> connections;
+        CONNECTDATA data{};
+        if (points && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, point.put())) &&
+            SUCCEEDED(point->EnumConnections(connections.put())) && connections->Next(1, &data, nullptr) == S_OK)
+            data.pUnk->QueryInterface(IID_IDispatch, sink_.put_void());
+        // Not released: not every implementation adds the reference that releasing it would drop.
+    }
+    IDispatch* Sink() const { return sink_.get(); }
+
+    // Arguments first to last, as the event declares them.
+    void Fire(DISPID id, std::vector<VARIANT> args) {
+        std::reverse(args.begin(), args.end());
+        DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+        sink_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    }
+
+    static VARIANT Dispatch(IDispatch* object) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_DISPATCH;
+        v.pdispVal = object;
+        return v;
+    }
+    static VARIANT Ref(VARIANT* inner) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BYREF | VT_VARIANT;
+        v.pvarVal = inner;
+        return v;
+    }
+    static VARIANT Text(BSTR text) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = text;
+        return v;
+    }
+    static VARIANT Flag(VARIANT_BOOL* flag) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BYREF | VT_BOOL;
+        v.pboolVal = flag;
+        return v;
+    }
+
+private:
+    ComPtr<IDispatch> sink_;
+};
+
+struct Bstr {
+    explicit Bstr(const wchar_t* text) : value(SysAllocString(text)) {}
+    ~Bstr() { SysFreeString(value); }
+    BSTR value;
+};
+
+TEST_F(BrowserView, FirstPageShownOnceAfterEachNavigateAndCompletionOnlyForTheTopDocument) {
+    ControlEvents control(view_->Browser());
+    ASSERT_TRUE(control.Sink());
+    view_->noScroll = false;
+    IDispatch* top = view_->Browser();
+    IDispatch* frame = control.Sink();  // any other browser object stands for a frame
+    auto complete = [&](DISPID id, IDispatch* who, const wchar_t* url) {
+        Bstr text(url);
+        VARIANT inner = ControlEvents::Text(text.value);
+        control.Fire(id, {ControlEvents::Dispatch(who), ControlEvents::Ref(&inner)});
+    };
+    view_->Navigate(L"http://127.0.0.1:1/one");
+    view_->Navigate(L"http://127.0.0.1:1/two");
+    Pump(1000, [] { return false; });
+    notices_.clear();
+    complete(DISPID_NAVIGATECOMPLETE2, top, L"about:blank");
+    EXPECT_TRUE(notices_.empty()) << "the blank page is no first page";
+    complete(DISPID_NAVIGATECOMPLETE2, top, L"http://127.0.0.1:1/two");
+    complete(DISPID_NAVIGATECOMPLETE2, frame, L"http://127.0.0.1:1/frame");
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].code, WN_FIRST_PAGE_SHOWN);
+    EXPECT_EQ(view_->topBrowser, top);
+    notices_.clear();
+    complete(DISPID_DOCUMENTCOMPLETE, frame, L"http://127.0.0.1:1/frame");
+    EXPECT_TRUE(notices_.empty()) << "a frame completing";
+    complete(DISPID_DOCUMENTCOMPLETE, top, L"http://127.0.0.1:1/two");
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].code, WN_DOCUMENT_COMPLETE);
+}
+
+TEST_F(BrowserView, TitlesAbortedErrorsAndNewWindows) {
+    ControlEvents control(view_->Browser());
+    ASSERT_TRUE(control.Sink());
+    Bstr title(L"标题 Title");
+    control.Fire(DISPID_TITLECHANGE, {ControlEvents::Text(title.value)});
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].code, WN_TITLE_CHANGE);
+    EXPECT_EQ(notices_[0].url, L"标题 Title");
+
+    // An error for a navigation the view cancelled itself says nothing; any other is reported and cancelled.
+    for (HRESULT status : {E_ABORT, static_cast<HRESULT>(0x800C0005)}) {
+        notices_.clear();
+        VARIANT code;
+        VariantInit(&code);
+        code.vt = VT_I4;
+        code.lVal = status;
+        VARIANT empty;
+        VariantInit(&empty);
+        VARIANT_BOOL cancel = VARIANT_FALSE;
+        control.Fire(DISPID_NAVIGATEERROR, {ControlEvents::Dispatch(view_->Browser()), ControlEvents::Ref(&empty),
+                                            ControlEvents::Ref(&empty), ControlEvents::Ref(&code),
+                                            ControlEvents::Flag(&cancel)});
+        EXPECT_EQ(notices_.size(), status == E_ABORT ? 0u : 1u);
+        EXPECT_EQ(cancel, status == E_ABORT ? VARIANT_FALSE : VARIANT_TRUE);
+    }
+
+    // A new window is refused and its page reported as external, never loaded.
+    for (bool block : {true, false}) {
+        notices_.clear();
+        view_->blockNewWindows = block;
+        std::string marker;
+        const std::wstring url = Fresh(L"/page.html", L"", &marker);
+        Bstr target(url.c_str()), context(L"http://127.0.0.1/");
+        IDispatch* created = nullptr;
+        VARIANT createdRef;
+        VariantInit(&createdRef);
+        createdRef.vt = VT_BYREF | VT_DISPATCH;
+        createdRef.ppdispVal = &created;
+        VARIANT flags;
+        VariantInit(&flags);
+        flags.vt = VT_UI4;
+        VARIANT_BOOL cancel = VARIANT_FALSE;
+        control.Fire(DISPID_NEWWINDOW3, {createdRef, ControlEvents::Flag(&cancel), flags,
+                                         ControlEvents::Text(context.value), ControlEvents::Text(target.value)});
+        EXPECT_EQ(cancel, block ? VARIANT_TRUE : VARIANT_FALSE);
+        ASSERT_TRUE(Pump(3000, [&] { return Has(WN_OPEN_EXTERNAL); })) << block;
+        EXPECT_EQ(notices_[0].code, WN_OPEN_EXTERNAL);
+        EXPECT_EQ(notices_[0].url, url);
+        EXPECT_FALSE(view_->newWindowPending);
+        Pump(500, [] { return false; });
+        EXPECT_TRUE(ServerRequests(marker).empty()) << "the view cancels its own navigation to it";
+    }
+}
+
+TEST_F(BrowserView, TheSiteKeepsTheControlQuietAndAsksTheOwnerForTheExternalObject) {
+    ComPtr<IOleObject> object = ComPtr<IWebBrowser2>::Borrow(view_->Browser()).As<IOleObject>(IID_IOleObject);
+    ComPtr<IOleClientSite> site;
+    ASSERT_TRUE(object && SUCCEEDED(object->GetClientSite(site.put())) && site);
+    ComPtr<IDocHostUIHandler> handler = site.As<IDocHostUIHandler>(IID_IDocHostUIHandler);
+    ASSERT_TRUE(handler);
+    POINT at{0, 0};
+    EXPECT_EQ(handler->ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "no context menu";
+    DOCHOSTUIINFO info{};
+    info.cbSize = sizeof info;
+    info.dwFlags = 0x40;
+    EXPECT_EQ(handler->GetHostInfo(&info), S_OK);
+    EXPECT_EQ(info.dwFlags, 0x40u) << "the site level leaves the flags alone";
+    EXPECT_EQ(handler->TranslateUrl(0, nullptr, nullptr), E_NOTIMPL);
+
+    IDispatch* external = reinterpret_cast<IDispatch*>(1);
+    EXPECT_EQ(handler->GetExternal(&external), S_OK);
+    EXPECT_EQ(external, nullptr) << "nobody handed one over";
+    EXPECT_TRUE(Has(WN_GET_EXTERNAL));
+    ControlEvents control(view_->Browser());
+    external_ = control.Sink();  // any dispatch object
+    EXPECT_EQ(handler->GetExternal(&external), S_OK);
+    EXPECT_EQ(external, control.Sink());
+    if (external) external->Release();
 }
 
 }  // namespace
