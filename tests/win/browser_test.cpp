@@ -173,36 +173,21 @@ public:
         sink_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     }
 
-    static VARIANT Dispatch(IDispatch* object) {
+    static VARIANT Dispatch(IDispatch* object) { return Make(VT_DISPATCH, [&](VARIANT& v) { v.pdispVal = object; }); }
+    static VARIANT Ref(VARIANT* inner) { return Make(VT_BYREF | VT_VARIANT, [&](VARIANT& v) { v.pvarVal = inner; }); }
+    static VARIANT Text(BSTR text) { return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = text; }); }
+    static VARIANT Flag(VARIANT_BOOL* flag) { return Make(VT_BYREF | VT_BOOL, [&](VARIANT& v) { v.pboolVal = flag; }); }
+
+private:
+    template <class Fill>
+    static VARIANT Make(VARTYPE type, Fill fill) {
         VARIANT v;
         VariantInit(&v);
-        v.vt = VT_DISPATCH;
-        v.pdispVal = object;
-        return v;
-    }
-    static VARIANT Ref(VARIANT* inner) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BYREF | VT_VARIANT;
-        v.pvarVal = inner;
-        return v;
-    }
-    static VARIANT Text(BSTR text) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        v.bstrVal = text;
-        return v;
-    }
-    static VARIANT Flag(VARIANT_BOOL* flag) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BYREF | VT_BOOL;
-        v.pboolVal = flag;
+        v.vt = type;
+        fill(v);
         return v;
     }
 
-private:
     ComPtr<IDispatch> sink_;
 };
 
