@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "app/profile.h"
 #include "app/shell.h"
+#include "browser/script_call.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 
@@ -314,6 +315,11 @@ TEST_F(LoginForm, AShownPageMovesTheViewIntoPlaceStartsTheVersionCheckAndCountsT
     Form().OnViewNotify(WN_NAVIGATE_ERROR, 0, source);
     MapWindowPoints(nullptr, Login(), reinterpret_cast<POINT*>(&(view = WindowRect(Form().view.Window()))), 2);
     EXPECT_EQ(view.left, 405);
+}
+
+TEST(ThirdLoginResultText, StyledJsonWithTheKeysInAscendingOrder) {
+    EXPECT_EQ(ThirdLoginResultText("a", "b", ""),
+              L"{\n   \"gameurl\" : \"\",\n   \"loginaccount\" : \"b\",\n   \"thirdlogin\" : \"a\"\n}\n");
 }
 
 }  // namespace
