@@ -4,23 +4,23 @@
 
 namespace {
 
-struct Hosts {
-    std::wstring download, web, portal;
-};
-
-Hosts& Overrides() {
-    static Hosts hosts;
-    return hosts;
+std::wstring& Override() {
+    static std::wstring host;
+    return host;
 }
+
+std::wstring HostOr(const wchar_t* builtIn) { return Override().empty() ? builtIn : Override(); }
 
 }  // namespace
 
-std::wstring DownloadHost() { return Overrides().download.empty() ? KF_DOWNLOAD_HOST : Overrides().download; }
+std::wstring DownloadHost() { return HostOr(KF_DOWNLOAD_HOST); }
 
-std::wstring WebHost() { return Overrides().web.empty() ? KF_WEB_HOST : Overrides().web; }
+std::wstring WebHost() { return HostOr(KF_WEB_HOST); }
 
-std::wstring PortalHost() { return Overrides().portal.empty() ? KF_PORTAL_HOST : Overrides().portal; }
+std::wstring PortalHost() { return HostOr(KF_PORTAL_HOST); }
 
-void OverrideHostsForTesting(const std::wstring& download, const std::wstring& web, const std::wstring& portal) {
-    Overrides() = Hosts{download, web, portal};
-}
+std::wstring StatsHost() { return HostOr(KF_STATS_HOST); }
+
+std::wstring PixelHost() { return HostOr(KF_PIXEL_HOST); }
+
+void OverrideHostsForTesting(const std::wstring& host) { Override() = host; }

@@ -6,6 +6,8 @@
 std::wstring DownloadHost();  // the operator's download host ("host" or "host:port")
 std::wstring WebHost();       // the platform's web host: login page and token service
 std::wstring PortalHost();
+std::wstring StatsHost();  // the statistics service's counting page
+std::wstring PixelHost();  // the statistics service's pixel
 
-// Empty texts restore the built-in hosts.
-void OverrideHostsForTesting(const std::wstring& download, const std::wstring& web, const std::wstring& portal);
+// Every host becomes `host` ("host:port"); an empty text restores the built-in ones.
+void OverrideHostsForTesting(const std::wstring& host);

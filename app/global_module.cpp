@@ -29,7 +29,8 @@ ModuleSetup ModuleSetup::FromProcess() {
     return setup;
 }
 
-CGlobalModule::CGlobalModule(const ModuleSetup& setup) : registration_(this), commandLine_(setup.commandLine) {
+CGlobalModule::CGlobalModule(const ModuleSetup& setup)
+    : registration_(this), commandLine_(setup.commandLine), startTime_(setup.now) {
     clientFolder = L"client/";
     releaseDir = clientFolder + L"zuRelease/";
     debugDir = clientFolder + L"zuDebug/";

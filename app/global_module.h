@@ -104,6 +104,8 @@ public:
     std::vector<std::wstring> packageFolders;
 
     const std::wstring& CommandLine() const { return commandLine_; }
+    // The local time this start began at.
+    const std::tm& StartTime() const { return startTime_; }
 
 private:
     void Queue(DownloadTask& task);
@@ -111,6 +113,7 @@ private:
     void LoadConfiguration(const std::tm& now);
 
     std::wstring commandLine_;
+    std::tm startTime_;
 };
 
 // The application object in charge: the process's own, or the one a test made last.

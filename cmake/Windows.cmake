@@ -70,6 +70,8 @@ add_library(kf_app STATIC
   net/plain_http_get.cpp
   net/thread_holder.cpp
   telemetry/install_stats.cpp
+  telemetry/machine_id.cpp
+  telemetry/netbar.cpp
   ui/image.cpp
   ui/kv_button.cpp
   ui/kv_control.cpp
@@ -86,7 +88,7 @@ add_library(kf_app STATIC
 )
 target_include_directories(kf_app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(kf_app PUBLIC kf_core jsoncpp_static
-  wininet shlwapi shell32 ole32 oleaut32 uuid comctl32 gdiplus msimg32 gdi32 user32 advapi32)
+  wininet iphlpapi shlwapi shell32 ole32 oleaut32 uuid comctl32 gdiplus msimg32 gdi32 user32 advapi32)
 kf_warnings(kf_app)
 
 add_executable(KivoFerry WIN32 app/main.cpp res/launcher.rc)

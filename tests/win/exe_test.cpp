@@ -8,6 +8,7 @@
 
 #include "app/folders.h"
 #include "app/profile.h"
+#include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 #include "ui/image.h"
 
@@ -225,6 +226,59 @@ TEST_F(LauncherProcess, WindowlessModesEndByThemselvesWithZero) {
         EXPECT_FALSE(sawVisible) << c.arguments;
         EXPECT_EQ(ReadIniInt(L"Common", L"RunCount", 0, dataDir_ + L"Ferry.ini"), c.runCount) << c.arguments;
         TearDown();
+    }
+}
+
+// Points this prefix's system proxy at `server` for as long as it lives (loopback addresses go direct),
+// as a user behind a proxy would have it: the launcher's requests to its built-in hosts then reach it.
+class SystemProxy {
+public:
+    explicit SystemProxy(const std::wstring& server) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        DWORD on = 1;
+        RegSetValueExW(key_, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+        Set(L"ProxyServer", server);
+        Set(L"ProxyOverride", L"127.0.0.1;localhost;<local>");
+    }
+    ~SystemProxy() {
+        for (const wchar_t* name : {L"ProxyEnable", L"ProxyServer", L"ProxyOverride"}) RegDeleteValueW(key_, name);
+        RegCloseKey(key_);
+    }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    void Set(const wchar_t* name, const std::wstring& value) {
+        RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    HKEY key_ = nullptr;
+};
+
+TEST_F(LauncherProcess, ReportStartsSendOneRequestAndEndWithZeroWhetherTheServiceAnswersOrNot) {
+    struct Case {
+        const wchar_t* arguments;
+        const char* ext1;
+    } cases[] = {{L" /setupsucc", "&ext_1=2&"}, {L" /uninstallsucc", "&ext_1=6&"}};
+    for (bool serviceUp : {true, false}) {
+        SystemProxy proxy(serviceUp ? L"127.0.0.1:" + std::to_wstring(OperatorPort()) : L"127.0.0.1:1");
+        for (const Case& c : cases) {
+            ASSERT_TRUE(Start(c.arguments));
+            bool sawVisible = false;
+            EXPECT_EQ(WaitForExit(15000, &sawVisible), 0u) << c.arguments;
+            EXPECT_FALSE(sawVisible) << c.arguments;
+            const std::wstring guid = ReadIniString(L"Install", L"GUID", L"", dataDir_ + L"Ferry.ini");
+            ASSERT_EQ(guid.size(), 32u);
+            const auto requests = ServerRequests("&ext_4=" + std::string(guid.begin(), guid.end()) + "&");
+            if (serviceUp) {
+                ASSERT_EQ(requests.size(), 1u) << c.arguments;
+                const std::string url = requests[0]["path"].asString();
+                EXPECT_NE(url.find("/controller/istat.controller.php?item=5270kqm3x8&"), std::string::npos) << url;
+                EXPECT_NE(url.find(c.ext1), std::string::npos) << url;
+            } else {
+                EXPECT_TRUE(requests.empty());
+            }
+            TearDown();
+        }
     }
 }
 

@@ -95,7 +95,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 5 && argc != 6) return 2;
     std::wstring programDir = Folder(argv[1]);
     OverrideFoldersForTesting(Folder(argv[2]), ReplaceAll(programDir, L"\\", L"/"));
-    OverrideHostsForTesting(argv[3], argv[3], argv[3]);
+    OverrideHostsForTesting(argv[3]);
     DrivenModule app(argv[4], argc == 6 ? Folder(argv[5]) : std::wstring());
     SetTimer(nullptr, 0, 100, &Tick);
     const int code = LauncherMain(GetModuleHandleW(nullptr), SW_SHOWNORMAL);

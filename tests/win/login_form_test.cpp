@@ -42,7 +42,7 @@ class LoginForm : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::wstring host = OperatorUrl(L"").substr(7);
-        OverrideHostsForTesting(host, host, host);
+        OverrideHostsForTesting(host);
         ModuleSetup setup = ModuleSetup::FromProcess();
         setup.commandLine = L"KivoFerry.exe";
         app_ = std::make_unique<CGlobalModule>(setup);
@@ -64,7 +64,7 @@ protected:
         app_.reset();
         UnregisterClassW(kClass, GetModuleHandleW(nullptr));
         SetBrowserOpenerForTesting(nullptr);
-        OverrideHostsForTesting(L"", L"", L"");
+        OverrideHostsForTesting(L"");
     }
 
     CFormLogin& Form() { return app_->formLogin; }

@@ -51,7 +51,7 @@ void RoadTest::WaitForNoClient() {
 RoadTest::RoadTest() {
     WaitForNoClient();
     const std::wstring host = Wide(OperatorHostPath(""));
-    OverrideHostsForTesting(host, host, host);
+    OverrideHostsForTesting(host);
     Restart();
     marker_ = UniqueMarker().substr(3);  // "t<pid>-<n>"
     serverFolder_ = OperatorRoot() + L"\\" + Wide(marker_) + L"\\";
@@ -61,7 +61,7 @@ RoadTest::RoadTest() {
 RoadTest::~RoadTest() {
     app_.reset();
     UnregisterClassW(L"KivoFerryRoad", GetModuleHandleW(nullptr));
-    OverrideHostsForTesting(L"", L"", L"");
+    OverrideHostsForTesting(L"");
     DeleteDirectoryTree(ForwardSlashes(serverFolder_.substr(0, serverFolder_.size() - 1)));
 }
 

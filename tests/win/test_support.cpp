@@ -59,19 +59,23 @@ std::wstring BinFolder() {
     return path.substr(0, path.rfind(L'\\') + 1);
 }
 
-DWORD RunBuiltProgram(const std::wstring& name, const std::wstring& arguments, DWORD timeoutMs) {
-    const std::wstring program = BinFolder() + name;
+UniqueKernelHandle StartProgram(const std::wstring& program, const std::wstring& arguments) {
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
-        return 999;
-    DWORD code = 999;
-    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+        return UniqueKernelHandle();
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    return UniqueKernelHandle(process.hProcess);
+}
+
+DWORD RunBuiltProgram(const std::wstring& name, const std::wstring& arguments, DWORD timeoutMs) {
+    const UniqueKernelHandle process = StartProgram(BinFolder() + name, arguments);
+    DWORD code = 999;
+    if (process && WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.get(), &code);
     return code;
 }
 

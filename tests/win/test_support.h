@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/message_box.h"
+#include "app/unique_handle.h"
 
 // A fresh folder for one test, removed with everything in it afterwards. Paths use "\".
 class TempFolder {
@@ -62,6 +63,8 @@ private:
     MessageBoxHandler previous_;
 };
 
+// Starts `program` (a full path) with `arguments`; the process, or an empty handle when it did not start.
+UniqueKernelHandle StartProgram(const std::wstring& program, const std::wstring& arguments);
 // Runs a program of the build (next to the test program) with `arguments` and waits for it; its exit
 // code, or 999 when it could not start or did not end in time.
 DWORD RunBuiltProgram(const std::wstring& name, const std::wstring& arguments, DWORD timeoutMs = 60000);

@@ -22,7 +22,7 @@ int wmain(int argc, wchar_t** argv) {
     for (std::wstring* folder : {&programDir, &roaming})
         if (folder->size() > 1 && folder->back() == L'.') folder->pop_back();
     OverrideFoldersForTesting(roaming, ReplaceAll(programDir, L"\\", L"/"));
-    OverrideHostsForTesting(argv[3], argv[3], argv[3]);
+    OverrideHostsForTesting(argv[3]);
     CGlobalModule app(ModuleSetup::FromProcess());
     app.instance = GetModuleHandleW(nullptr);
     wcscpy(app.title, L"Kivo游戏微端");

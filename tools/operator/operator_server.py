@@ -6,6 +6,8 @@ Besides static files below --root it offers, for tests and benchmarks:
   /text?body=<text>     the percent-decoded text as the body (zero bytes included)
   /__log                the request log as JSON: method, raw path, headers, body (latin-1)
   /login/init_token_v3  the token service: answers a pay URL as text
+  /controller/istat.controller.php, /ps.gif
+                        the statistics service's counting page and pixel: "ok" and a 1x1 GIF
 and faults chosen per request by the query parameter "fault", or by a path "/f/<fault>/<path>", which
 is served as "/<path>?fault=<fault>":
   status-<code>         answer with that status and a short body
@@ -43,6 +45,7 @@ sys.dont_write_bytecode = True  # keep the source folder clean of caches
 import web_pages  # noqa: E402
 
 CHUNK = 64 * 1024
+PIXEL = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b")
 
 
 def generated(size, start=0):
@@ -154,6 +157,10 @@ class Handler(BaseHTTPRequestHandler):
             except ValueError:
                 return self.send_body(400, b"bad size", "text/plain")
             return self.send_body(200, generated(size), fault=fault)
+        if path == "/controller/istat.controller.php":
+            return self.send_body(200, b"ok", "text/plain", fault=fault)
+        if path == "/ps.gif":
+            return self.send_body(200, PIXEL, "image/gif", fault=fault)
         if path == "/login/init_token_v3":
             token = "%d" % len(self.server.log)
             body = ("http://127.0.0.1:%d/pay?token=%s" % (self.server.server_address[1], token)).encode()
