@@ -164,6 +164,10 @@ IDispatch* CBrowserView::CurrentDocument() const {
 }
 
 IDispatch* CBrowserView::GetDocumentScript() {
+    if (scriptStandIn) {
+        scriptStandIn->AddRef();
+        return scriptStandIn;
+    }
     ComPtr<IDispatch> document;
     document.reset(CurrentDocument());
     ComPtr<IHTMLDocument> html = document.As<IHTMLDocument>(IID_IHTMLDocument);

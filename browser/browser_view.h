@@ -45,6 +45,8 @@ public:
     bool cancelNavigation = false;
     bool blockNewWindows = false;
     bool newWindowPending = false;
+    // Tests put a page's script object here, since their control shows no page.
+    IDispatch* scriptStandIn = nullptr;
 
 private:
     static LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -6,12 +6,29 @@
 #include "browser/browser_view.h"
 #include "browser/com_ptr.h"
 
+namespace {
+
+// The writer takes text as UTF-8 and escapes what is not ASCII, so the page gets every character as
+// \uXXXX whatever the system's code page.
+std::string Utf8OfAnsi(const std::string& ansi) {
+    std::wstring wide;
+    ToWide(ansi.c_str(), wide);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(size > 0 ? size : 0, '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace
+
 std::wstring ThirdLoginResultText(const std::string& thirdLogin, const std::string& loginAccount,
                                   const std::string& gameUrl) {
     Json::Value root(Json::objectValue);
-    root["thirdlogin"] = thirdLogin;
-    root["loginaccount"] = loginAccount;
-    root["gameurl"] = gameUrl;
+    root["thirdlogin"] = Utf8OfAnsi(thirdLogin);
+    root["loginaccount"] = Utf8OfAnsi(loginAccount);
+    root["gameurl"] = Utf8OfAnsi(gameUrl);
     std::wstring text;
     ToWide(Json::StyledWriter().write(root).c_str(), text);
     return text;

@@ -49,6 +49,7 @@ add_library(kf_app STATIC
   browser/browser_site.cpp
   browser/browser_view.cpp
   browser/script_call.cpp
+  browser/super_call.cpp
   app/downloads.cpp
   app/folders.cpp
   app/game_launch.cpp

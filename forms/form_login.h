@@ -74,3 +74,7 @@ private:
 
 // "Leave the game?" with No as the default; true for Yes.
 bool ConfirmExit(HWND owner);
+
+// The page's share of the keyboard: key releases, and presses of the editing shortcuts, Tab, Enter and
+// Delete, go to `view`; true when it consumed the message.
+bool ForwardPageKey(CBrowserView& view, MSG& message);

@@ -26,6 +26,14 @@ bool PageKey(WPARAM key) {
 
 }  // namespace
 
+bool ForwardPageKey(CBrowserView& view, MSG& message) {
+    const UINT id = message.message;
+    if (id == WM_KEYUP) return view.PreTranslate(&message) != 0;
+    if (id == WM_KEYDOWN || (id >= 0x0102 && id <= 0x0109))
+        return PageKey(message.wParam) && view.PreTranslate(&message) != 0;
+    return false;
+}
+
 LRESULT CFormLogin::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (CKVForm::WindowProc(handle, message, wParam, lParam) == 0) return 0;
     switch (message) {
@@ -95,9 +103,7 @@ std::wstring CFormLogin::VersionText() const {
 
 bool CFormLogin::PreTranslate(MSG& message) {
     const UINT id = message.message;
-    if (id == WM_KEYUP) return view.PreTranslate(&message) != 0;
-    if (id == WM_KEYDOWN || (id >= 0x0102 && id <= 0x0109))
-        return PageKey(message.wParam) && view.PreTranslate(&message) != 0;
+    if (id >= WM_KEYFIRST && id <= WM_KEYLAST) return ForwardPageKey(view, message);
     if (id == WM_LBUTTONDOWN || id == WM_RBUTTONDOWN) {
         // The background may have been left behind by a drag of this window; it catches up here.
         POINT origin{0, 0};

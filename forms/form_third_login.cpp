@@ -1,20 +1,82 @@
 #include "forms/form_third_login.h"
 
+#include <json/json.h>
+
+#include "app/core/text.h"
 #include "app/global_module.h"
 #include "app/messages.h"
 #include "app/shell.h"
+#include "forms/form_login.h"
+#include "telemetry/core/report_urls.h"
+#include "update/update_driver.h"
+
+namespace {
+
+HCURSOR Hand() { return LoadCursorW(nullptr, IDC_HAND); }
+
+void LoadPicture(CKVImage& image, int id) { image.pngPicture = LoadPngResource(image.picture, App().instance, id, 0); }
+
+std::string MemberText(const Json::Value& root, const char* name) {
+    const Json::Value& member = root[name];
+    if (member.isString() || member.isNumeric() || member.isBool()) return member.asString();
+    return std::string();
+}
+
+// The page's text in the system's code page; characters it lacks become its default character.
+std::string AnsiOf(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string ansi(size > 0 ? size : 0, '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), &ansi[0], size,
+                            nullptr, nullptr);
+    return ansi;
+}
+
+}  // namespace
+
+bool ParseThirdLoginResult(const std::string& json, ThirdLoginResult* result) {
+    Json::Value root;
+    if (!Json::Reader().parse(json, root) || !root.isObject()) return false;
+    result->thirdLogin = MemberText(root, "thirdlogin");
+    result->loginAccount = MemberText(root, "loginaccount");
+    result->gameUrl = MemberText(root, "gameurl");
+    return true;
+}
 
 bool CFormThirdLogin::Create(const std::wstring& url) {
     const CGlobalModule& app = App();
     if (!CKVForm::Create(app.windowClass, app.title, app.instance, nullptr)) return false;
     SetWindowLongW(window, GWL_STYLE, (GetWindowLongW(window, GWL_STYLE) & 0xFF3AFFFF) | WS_SYSMENU | WS_MINIMIZEBOX);
+    // Above the login window, which is top-most when so configured, or the user would not see it.
+    if (app.topMost == 1) SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     roundCorners = true;
     OnSize();
+    AddControls();
     view.Create(window, RECT{308, 170, 910, 547}, L"about:blank");
     view.notifier.Subscribe(this, &CFormThirdLogin::OnViewNotify);
+    bridge.notifier.Subscribe(this, &CFormThirdLogin::HandleSuperCall);
     view.blockNewWindows = true;
     view.Navigate(url);
+    Layout();
     return true;
+}
+
+void CFormThirdLogin::AddControls() {
+    LoadPicture(titleBar, 223);
+    LoadPicture(leftBorder, 224);
+    LoadPicture(rightBorder, 224);
+    LoadPicture(bottomBorder, 225);
+    closeButton.LoadStateImages(App().instance, 228, 229, 230);
+    reloadButton.LoadStateImages(App().instance, 226, 227, 227);
+    closeButton.cursor = reloadButton.cursor = Hand();
+    captionLabel.SetText(L"Duskreach", false);
+    captionLabel.SetTextColor(0xFFFFFF, false);
+    captionLabel.SetFontSize(14, 0, false);
+    captionLabel.SetBold(true, false);
+    for (CKVBaseControl* control : std::initializer_list<CKVBaseControl*>{
+             &titleBar, &leftBorder, &rightBorder, &bottomBorder, &closeButton, &reloadButton, &captionLabel})
+        AddControl(control);
 }
 
 void CFormThirdLogin::ShowCentered() {
@@ -23,22 +85,105 @@ void CFormThirdLogin::ShowCentered() {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int x = (rect.left + work.right - rect.right) / 2, y = (rect.top + work.bottom - rect.bottom) / 2;
     SetWindowPos(window, nullptr, x, y, rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_SHOWWINDOW);
-    MoveWindow(view.Window(), 2, 30, rect.right - rect.left - 4, rect.bottom - rect.top - 32, TRUE);
+    Layout();
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
 }
 
-void CFormThirdLogin::OnViewNotify(unsigned code, uintptr_t, intptr_t) {
-    if (code == WN_OPEN_EXTERNAL) OpenUrlInBrowser(view.currentUrl);
+void CFormThirdLogin::Layout() {
+    RECT client{};
+    GetClientRect(window, &client);
+    const int W = client.right, H = client.bottom, h = titleBar.GetImageHeight();
+    titleBar.SetRect(RECT{0, 0, W, 30});
+    leftBorder.SetRect(RECT{0, 30, 2, H});
+    rightBorder.SetRect(RECT{W - 2, 30, W, H});
+    bottomBorder.SetRect(RECT{0, H - 2, W, H});
+    const int closeW = closeButton.GetImageWidth(), reloadW = reloadButton.GetImageWidth();
+    closeButton.SetRect(RECT{W - closeW, 0, W, closeButton.GetImageHeight()});
+    reloadButton.SetRect(RECT{W - closeW - 3 - reloadW, 0, W - closeW - 3, reloadButton.GetImageHeight()});
+    captionLabel.SetRect(RECT{10, 5, 210, 25});
+    SetWindowPos(view.Window(), nullptr, 2, h + 12, W - 4, H - h - 14, SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+void CFormThirdLogin::OnSize() {
+    CKVForm::OnSize();
+    // A border drag resizes the window; the controls and the page follow.
+    Layout();
+}
+
+bool CFormThirdLogin::OnLButtonDown(WPARAM flags, POINT point) {
+    if (HandleResizeBorder(point, true)) return true;
+    CKVBaseControl* control = ControlAt(point);
+    if (control == &titleBar || control == &captionLabel) {
+        SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | 1, 0);
+        return true;
+    }
+    return control ? control->OnLButtonDown(flags, point) : false;
+}
+
+bool CFormThirdLogin::OnLButtonUp(WPARAM flags, POINT point) {
+    CKVBaseControl* control = ControlAt(point);
+    if (!control) return false;
+    control->OnLButtonUp(flags, point);
+    if (control == &closeButton) Close();
+    else if (control == &reloadButton) view.Refresh();
+    return true;
+}
+
+bool CFormThirdLogin::OnMouseMove(WPARAM flags, POINT point) {
+    const bool handled = CKVForm::OnMouseMove(flags, point);
+    HandleResizeBorder(point, false);
+    Layout();
+    return handled;
 }
 
 LRESULT CFormThirdLogin::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (CKVForm::WindowProc(handle, message, wParam, lParam) == 0) return 0;
     if (message == UM_CLOSE_THIRD_LOGIN) {
         Close();
         return 0;
     }
-    if (CKVForm::WindowProc(handle, message, wParam, lParam) == 0) return 0;
     return DefWindowProcW(handle, message, wParam, lParam);
 }
 
-bool CFormThirdLogin::PreTranslate(MSG& message) { return view.PreTranslate(&message) != 0; }
+bool CFormThirdLogin::PreTranslate(MSG& message) {
+    return message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST && ForwardPageKey(view, message);
+}
+
+void CFormThirdLogin::OnViewNotify(unsigned code, uintptr_t param, intptr_t) {
+    switch (code) {
+        case WN_GET_EXTERNAL:
+            // Not counted: the bridge lives as long as this window.
+            *reinterpret_cast<IDispatch**>(param) = &bridge;
+            break;
+        case WN_TITLE_CHANGE: captionLabel.SetText(L"其它方式", true); break;
+        case WN_OPEN_EXTERNAL: OpenUrlInBrowser(view.currentUrl); break;
+        case WN_GAME_LOGIN:
+        case WN_GAME_LOGIN_DEBUG: {
+            StartResourceUpdate(code == WN_GAME_LOGIN_DEBUG, view.currentUrl);
+            std::wstring url = App().loginUrl;
+            ReplaceAll(url, L"&regtimes=1", L"");
+            view.Navigate(url);
+            break;
+        }
+        case WN_REPAIR: RepairGame(); break;
+        default: break;
+    }
+}
+
+void CFormThirdLogin::HandleSuperCall(unsigned command, uintptr_t param, intptr_t) {
+    const std::wstring text = reinterpret_cast<const wchar_t*>(param);
+    OutputDebugStringW(L"DoSuperCall param==");
+    OutputDebugStringW(text.c_str());
+    ThirdLoginResult result;
+    if (!ParseThirdLoginResult(AnsiOf(text), &result) || command != SC_THIRDLOGIN) return;
+    CGlobalModule& app = App();
+    CFormLogin& login = app.formLogin;
+    login.thirdLogin = result.thirdLogin;
+    login.loginAccount = result.loginAccount;
+    login.gameUrl = result.gameUrl;
+    app.stats.ReportThirdInstall(login.loginAccount, login.serverId, login.otype, PlatformCode(login.otype));
+    // Posted: the page's call returns before this window goes.
+    PostMessageW(window, UM_CLOSE_THIRD_LOGIN, 0, 0);
+    PostMessageW(login.GetHwnd(), UM_THIRD_LOGIN_RESULT, 0, 0);
+}

@@ -173,21 +173,12 @@ public:
         sink_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     }
 
-    static VARIANT Dispatch(IDispatch* object) { return Make(VT_DISPATCH, [&](VARIANT& v) { v.pdispVal = object; }); }
-    static VARIANT Ref(VARIANT* inner) { return Make(VT_BYREF | VT_VARIANT, [&](VARIANT& v) { v.pvarVal = inner; }); }
-    static VARIANT Text(BSTR text) { return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = text; }); }
-    static VARIANT Flag(VARIANT_BOOL* flag) { return Make(VT_BYREF | VT_BOOL, [&](VARIANT& v) { v.pboolVal = flag; }); }
+    static VARIANT Dispatch(IDispatch* object) { return MakeVariant(VT_DISPATCH, [&](VARIANT& v) { v.pdispVal = object; }); }
+    static VARIANT Ref(VARIANT* inner) { return MakeVariant(VT_BYREF | VT_VARIANT, [&](VARIANT& v) { v.pvarVal = inner; }); }
+    static VARIANT Text(BSTR text) { return MakeVariant(VT_BSTR, [&](VARIANT& v) { v.bstrVal = text; }); }
+    static VARIANT Flag(VARIANT_BOOL* flag) { return MakeVariant(VT_BYREF | VT_BOOL, [&](VARIANT& v) { v.pboolVal = flag; }); }
 
 private:
-    template <class Fill>
-    static VARIANT Make(VARTYPE type, Fill fill) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = type;
-        fill(v);
-        return v;
-    }
-
     ComPtr<IDispatch> sink_;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 
 #include <deque>
 #include <functional>
@@ -83,3 +84,13 @@ bool PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr)
 
 // A window class of this program that leaves every message to `procedure`.
 void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure = DefWindowProcW);
+
+// A VARIANT of `type` whose value `fill` sets; nothing is copied or owned.
+template <class Fill>
+VARIANT MakeVariant(VARTYPE type, Fill fill) {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = type;
+    fill(value);
+    return value;
+}

@@ -363,11 +363,15 @@ def pictures():
     p[209] = (27, 27, button(27, 27, *gold, GOLD_DARK, glyph=tick, glyph_colour=NAVY))
     p[210] = (27, 27, button(27, 27, *gold_hover, GOLD_DARK, glyph=tick, glyph_colour=NAVY))
     p[219] = (1500, 27, lambda x, y: mix(NAVY, NAVY_LIGHT, y / 26) + (230,))
-    p[223] = (18, 18, button(18, 18, *gold, GOLD_DARK, radius=9))
+    # The social-account window: a title tile stretched over its top, round reload and close buttons.
+    p[223] = (18, 18, lambda x, y: (GOLD_DARK if y == 17 else mix(NAVY_LIGHT, NAVY, y / 16)) + (255,))
     p[224] = (2, 200, flat(GOLD_DARK, 160))
     p[225] = (200, 2, flat(GOLD_DARK, 160))
-    for i in range(226, 231):
-        p[i] = (28, 28, button(28, 28, *(hover if i % 2 else normal), GOLD if i % 2 else GREY, radius=14))
+    small_reload = lambda u, v: reload_arrow(u * 2.3, v * 2.3)
+    for ident, look, glyph in ((226, "normal", small_reload), (227, "hover", small_reload),
+                               (228, "normal", close_cross), (229, "hover", close_cross),
+                               (230, "pressed", close_cross)):
+        p[ident] = (28, 28, medallion((14, 14), 12, 1.5, look, glyph))
     p[231] = (500, 19, progress(500, 19, GOLD_LIGHT, GOLD_DARK, 9))
     p[232] = (500, 18, progress(500, 18, (20, 26, 40), (34, 42, 64), 9))
     return p
