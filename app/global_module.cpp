@@ -66,6 +66,8 @@ void CGlobalModule::LoadConfiguration(const std::tm& now) {
     uid = ReadIniString(L"Common", L"UID", L"dusk");
     topMost = ReadIniInt(L"Common", L"TopMost", 0);
     autoRun = ReadIniInt(L"Common", L"AutoRun", 0);
+    // Nothing else names the game window's page: an operator points it elsewhere in the file.
+    formLogin.gamePageUrl = ReadIniString(L"Common", L"GamePage", L"http://" + WebHost() + L"/zu2/game");
 
     LoginUrlInputs url;
     url.webHost = WebHost();

@@ -58,7 +58,9 @@ LRESULT CALLBACK SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     if (window == app.formBack.GetHwnd()) return app.formBack.WindowProc(window, message, wParam, lParam);
     if (window == app.formLogin.GetHwnd()) return app.formLogin.WindowProc(window, message, wParam, lParam);
     if (app.formGame && window == app.formGame->GetHwnd()) {
-        if (message != WM_DESTROY) return app.formGame->WindowProc(window, message, wParam, lParam);
+        const LRESULT result = app.formGame->WindowProc(window, message, wParam, lParam);
+        // The form cleans up after itself (its tray icon) first; then the login screen comes back.
+        if (message != WM_DESTROY) return result;
         RestoreLoginScreen(app);
         return 0;
     }

@@ -95,7 +95,8 @@ kf_warnings(kf_app)
 add_executable(KivoFerry WIN32 app/main.cpp res/launcher.rc)
 # The resource script names the skin pictures; a changed picture rebuilds it.
 file(GLOB kf_skin_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/skin/*)
-set_source_files_properties(res/launcher.rc PROPERTIES OBJECT_DEPENDS "${kf_skin_files};${CMAKE_SOURCE_DIR}/res/launcher.ico")
+set_source_files_properties(res/launcher.rc PROPERTIES OBJECT_DEPENDS
+  "${kf_skin_files};${CMAKE_SOURCE_DIR}/res/launcher.ico;${CMAKE_SOURCE_DIR}/res/window_resources.rc")
 target_link_libraries(KivoFerry PRIVATE kf_app)
 target_link_options(KivoFerry PRIVATE -municode -Wl,--large-address-aware)
 kf_warnings(KivoFerry)

@@ -1,12 +1,55 @@
 #include "forms/form_game.h"
 
+#include <initializer_list>
+
+#include "app/build_hosts.h"
+#include "app/core/text.h"
 #include "app/global_module.h"
+#include "app/message_box.h"
+#include "app/messages.h"
+#include "app/profile.h"
 #include "app/shell.h"
+#include "forms/form_login.h"
+#include "res/resource.h"
+
+static_assert(sizeof(NOTIFYICONDATAW) == 956, "the tray data of the systems the launcher targets");
+
+namespace {
+
+constexpr UINT kTrayIconId = 156;
+constexpr COLORREF kLinkText = RGB(244, 223, 160);
+constexpr COLORREF kLinkHoverText = RGB(26, 34, 54);
+
+void SetupButton(CKVButton& button, HMODULE module, int normal, int hover) {
+    button.LoadStateImages(module, normal, hover, hover);
+    button.cursor = LoadCursorW(nullptr, IDC_HAND);
+}
+
+// The link pictures carry no lettering: the buttons say where they lead.
+void SetupLink(CKVButton& button, HMODULE module, int normal, int hover, const wchar_t* name) {
+    SetupButton(button, module, normal, hover);
+    button.SetFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    button.SetHoverColors(kLinkText, kLinkHoverText, false);
+    button.SetText(name, false);
+}
+
+// Puts `control` at its picture's size with its right edge at `right`; answers its left edge.
+int PlaceLeftOf(CKVButton& control, int right, int top) {
+    const int left = right - control.GetImageWidth();
+    control.SetRect(RECT{left, top, right, top + control.GetImageHeight()});
+    return left;
+}
+
+}  // namespace
+
+CFormGame::~CFormGame() { RemoveTrayIcon(); }
 
 bool CFormGame::Create(const std::wstring& url) {
+    if (window) return true;
     const CGlobalModule& app = App();
     if (!CKVForm::Create(app.windowClass, app.title, app.instance, nullptr)) return false;
     SetWindowLongW(window, GWL_STYLE, (GetWindowLongW(window, GWL_STYLE) & 0xFF3AFFFF) | WS_SYSMENU | WS_MINIMIZEBOX);
+    AddControls();
     view.Create(window, RECT{308, 170, 910, 547}, L"about:blank");
     view.notifier.Subscribe(this, &CFormGame::OnViewNotify);
     view.blockNewWindows = true;
@@ -14,26 +57,237 @@ bool CFormGame::Create(const std::wstring& url) {
     return true;
 }
 
-void CFormGame::Maximize() {
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    SetWindowPos(window, nullptr, 0, 0, work.right, work.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+void CFormGame::AddControls() {
+    const HMODULE module = App().instance;
+    titleStrip.pngPicture = LoadPngResource(titleStrip.picture, module, 219, 0);
+    SetupButton(closeButton, module, 186, 187);
+    SetupButton(minimizeButton, module, 207, 208);
+    SetupButton(maximizeButton, module, 205, 206);
+    maximizeButton.LoadCheckedImages(module);
+    SetupButton(trayButton, module, 184, 185);
+    SetupButton(menuButton, module, 217, 218);
+    SetupLink(giftCardButton, module, 202, 203, L"礼包");
+    SetupLink(officialSiteButton, module, 211, 212, L"官网");
+    SetupLink(rechargeButton, module, 213, 214, L"充值");
+    SetupLink(serviceButton, module, 215, 216, L"客服");
+    logo.pngPicture = LoadPngResource(logo.picture, module, 204, 0);
+    captionLabel.SetAutoWidth(false, 0);
+    captionLabel.SetFormat(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    captionLabel.SetTextColor(0x00FFFF, false);
+    captionLabel.SetText(L"Duskreach", false);
+    for (CKVBaseControl* control : std::initializer_list<CKVBaseControl*>{
+             &titleStrip, &closeButton, &minimizeButton, &maximizeButton, &trayButton, &menuButton, &giftCardButton,
+             &officialSiteButton, &rechargeButton, &serviceButton, &logo, &captionLabel})
+        AddControl(control);
+}
+
+void CFormGame::LayoutGame() {
+    // A minimised window has no client area to lay out; activation comes again when it is restored.
+    if (IsIconic(window)) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int W = client.right, H = client.bottom, strip = titleStrip.GetImageHeight();
+    titleStrip.SetRect(RECT{0, 0, W, strip});
+    int right = W;
+    for (CKVButton* button : {&closeButton, &maximizeButton, &minimizeButton, &trayButton})
+        right = PlaceLeftOf(*button, right, 1);
+    right = PlaceLeftOf(menuButton, right - 20, 5);
+    for (CKVButton* button : {&serviceButton, &giftCardButton, &officialSiteButton, &rechargeButton})
+        right = PlaceLeftOf(*button, right - 5, 5);
+    logo.SetRect(RECT{5, 2, 5 + logo.GetImageWidth(), logo.GetImageHeight()});
+    captionLabel.SetRect(RECT{logo.rect.right + 10, 5, logo.rect.right + 310, 25});
+    MoveWindow(view.Window(), 0, strip, W, H - strip, TRUE);
+    ShowWindow(view.Window(), SW_SHOW);
+}
+
+void CFormGame::PlaceAndShow(int x, int y, int width, int height) {
+    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
     LayoutGame();
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
 }
 
-void CFormGame::LayoutGame() {
-    RECT client{};
-    GetClientRect(window, &client);
-    MoveWindow(view.Window(), 0, 0, client.right, client.bottom, TRUE);
+void CFormGame::Maximize() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    PlaceAndShow(0, 0, work.right, work.bottom);
+    maximized = true;
 }
 
-void CFormGame::OnViewNotify(unsigned code, uintptr_t, intptr_t) {
-    if (code == WN_OPEN_EXTERNAL) OpenUrlInBrowser(view.currentUrl);
+void CFormGame::Restore() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    PlaceAndShow((rect.left + work.right - rect.right) / 2, (rect.top + work.bottom - rect.bottom) / 2,
+                 rect.right - rect.left, rect.bottom - rect.top);
+    maximized = false;
+}
+
+void CFormGame::ToggleMaximized() {
+    // The button shows what a click will do: restore while maximised, maximise (its checked look) while not.
+    if (maximizeButton.checked != maximized) {
+        maximizeButton.checked = maximized;
+        maximizeButton.SetState(4, true);
+    }
+    if (maximized) Restore();
+    else Maximize();
+}
+
+HMENU CFormGame::LoadToolsMenu() const {
+    const HMENU menu = LoadMenuW(App().instance, MAKEINTRESOURCEW(149));
+    CheckMenuItem(GetSubMenu(menu, 0), kToolsRunAtLogon, MF_BYCOMMAND | (IsRunAtLogon() ? MF_CHECKED : MF_UNCHECKED));
+    return menu;
+}
+
+UINT CFormGame::TrackMenu(HMENU menu, POINT at) {
+    // A menu whose owner is not in the foreground stays open when the user clicks elsewhere.
+    SetForegroundWindow(window);
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
+    PostMessageW(window, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    return command;
+}
+
+void CFormGame::ShowToolsMenu() {
+    POINT at{menuButton.rect.left, menuButton.rect.bottom};
+    ClientToScreen(window, &at);
+    RunToolsCommand(TrackMenu(LoadToolsMenu(), at));
+}
+
+void CFormGame::RunToolsCommand(UINT command) {
+    switch (command) {
+        case kToolsRefresh: view.Refresh(); break;
+        case kToolsRunAtLogon: SetRunAtLogon(!IsRunAtLogon()); break;
+        case kToolsClearCache:
+            ClearUrlCache();
+            ShowMessageBox(window, L"缓存清理完毕！", L"提示", MB_OK);
+            break;
+        default: break;
+    }
+}
+
+void CFormGame::HideToTray() {
+    if (!trayIconAdded) {
+        trayData = NOTIFYICONDATAW{};
+        trayData.cbSize = sizeof trayData;
+        trayData.hWnd = window;
+        trayData.uID = kTrayIconId;
+        trayData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        trayData.uCallbackMessage = UM_TRAY_NOTIFY;
+        trayData.hIcon = LoadIconW(App().instance, MAKEINTRESOURCEW(IDI_LAUNCHER));
+        lstrcpynW(trayData.szTip, L"Duskreach", ARRAYSIZE(trayData.szTip));
+        trayIconAdded = Shell_NotifyIconW(NIM_ADD, &trayData) != FALSE;
+    }
+    // A hidden window without an icon could never be brought back: it goes to the taskbar instead.
+    ShowWindow(window, trayIconAdded ? SW_HIDE : SW_MINIMIZE);
+}
+
+void CFormGame::RemoveTrayIcon() {
+    if (!trayIconAdded) return;
+    Shell_NotifyIconW(NIM_DELETE, &trayData);
+    trayIconAdded = false;
+}
+
+void CFormGame::ShowFromTray(int showCommand) {
+    ShowWindow(window, showCommand);
+    RemoveTrayIcon();
+}
+
+void CFormGame::OnTrayNotify(UINT mouseMessage) {
+    if (mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK) {
+        ShowFromTray(SW_SHOW);
+    } else if (mouseMessage == WM_RBUTTONUP) {
+        POINT at{};
+        GetCursorPos(&at);
+        RunTrayCommand(TrackMenu(LoadMenuW(App().instance, MAKEINTRESOURCEW(156)), at));
+    }
+}
+
+void CFormGame::RunTrayCommand(UINT command) {
+    if (command == kTrayOpen) ShowFromTray(SW_SHOWNORMAL);
+    else if (command == kTrayExit && ConfirmExit(window)) Close();
+}
+
+std::wstring CFormGame::LinkUrl(const CKVBaseControl* control) const {
+    if (control == &serviceButton) return L"http://" + WebHost() + L"/";
+    if (control == &officialSiteButton) return L"https://" + PortalHost() + L"/dusk/";
+    if (control == &giftCardButton) return L"https://" + WebHost() + L"/getcard_577.html";
+    if (control != &rechargeButton) return std::wstring();
+    const CGlobalModule& app = App();
+    return L"http://" + WebHost() + L"/select.php?" +
+           FormatText(L"gamename=dusk&gameserver=%ls&username=%ls", app.payServer.c_str(), app.payUser.c_str());
+}
+
+bool CFormGame::IsTitle(const CKVBaseControl* control) const {
+    // The logo lies on the strip and counts as part of it.
+    return control && (control == &titleStrip || control == &captionLabel || control == &logo);
+}
+
+bool CFormGame::OnLButtonDown(WPARAM flags, POINT point) {
+    CKVBaseControl* control = ControlAt(point);
+    if (IsTitle(control)) {
+        // A maximised window stays where it is.
+        if (!maximized) SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | 1, 0);
+        return true;
+    }
+    return control ? control->OnLButtonDown(flags, point) : CKVForm::OnLButtonDown(flags, point);
+}
+
+bool CFormGame::OnLButtonUp(WPARAM flags, POINT point) {
+    CKVBaseControl* control = ReleaseOnControl(flags, point);
+    if (control) Click(control);
+    return control != nullptr;
+}
+
+bool CFormGame::OnLButtonDblClk(WPARAM, POINT point) {
+    if (!IsTitle(ControlAt(point))) return false;
+    ToggleMaximized();
+    return true;
+}
+
+void CFormGame::Click(CKVBaseControl* control) {
+    if (control == &minimizeButton) {
+        ShowWindow(window, SW_MINIMIZE);
+    } else if (control == &maximizeButton) {
+        ToggleMaximized();
+    } else if (control == &closeButton) {
+        if (ShowMessageBox(window, L"正在游戏中，确认退出？", L"提示", MB_YESNO | MB_DEFBUTTON2) == IDYES) Close();
+    } else if (control == &trayButton) {
+        HideToTray();
+    } else if (control == &menuButton) {
+        ShowToolsMenu();
+    } else {
+        const std::wstring url = LinkUrl(control);
+        if (!url.empty()) OpenUrlInBrowser(url);
+    }
+}
+
+void CFormGame::OnActivate() { LayoutGame(); }
+
+void CFormGame::OnViewNotify(unsigned code, uintptr_t, intptr_t source) {
+    switch (code) {
+        case WN_BEFORE_NAVIGATE:
+            if (view.currentUrl.find(L"wd_returnlogin=1") == std::wstring::npos) break;
+            // The control is inside its own event: the window, and the control with it, goes once it has returned.
+            view.cancelNavigation = true;
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            break;
+        case WN_TITLE_CHANGE: {
+            const auto* title = reinterpret_cast<const wchar_t*>(source);
+            captionLabel.SetText(title ? title : L"", true);
+            break;
+        }
+        case WN_OPEN_EXTERNAL: OpenUrlInBrowser(view.currentUrl); break;
+        default: break;
+    }
 }
 
 LRESULT CFormGame::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == UM_TRAY_NOTIFY) {
+        OnTrayNotify(static_cast<UINT>(lParam));
+        return 0;
+    }
+    if (message == WM_DESTROY) RemoveTrayIcon();
     if (CKVForm::WindowProc(handle, message, wParam, lParam) == 0) return 0;
     return DefWindowProcW(handle, message, wParam, lParam);
 }

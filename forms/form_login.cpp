@@ -193,11 +193,9 @@ bool CFormLogin::OnLButtonDown(WPARAM flags, POINT point) {
 }
 
 bool CFormLogin::OnLButtonUp(WPARAM flags, POINT point) {
-    CKVBaseControl* control = ControlAt(point);
-    if (!control) return false;
-    control->OnLButtonUp(flags, point);
-    Click(control);
-    return true;
+    CKVBaseControl* control = ReleaseOnControl(flags, point);
+    if (control) Click(control);
+    return control != nullptr;
 }
 
 void CFormLogin::Click(CKVBaseControl* control) {

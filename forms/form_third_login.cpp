@@ -122,9 +122,8 @@ bool CFormThirdLogin::OnLButtonDown(WPARAM flags, POINT point) {
 }
 
 bool CFormThirdLogin::OnLButtonUp(WPARAM flags, POINT point) {
-    CKVBaseControl* control = ControlAt(point);
+    CKVBaseControl* control = ReleaseOnControl(flags, point);
     if (!control) return false;
-    control->OnLButtonUp(flags, point);
     if (control == &closeButton) Close();
     else if (control == &reloadButton) view.Refresh();
     return true;

@@ -195,6 +195,12 @@ CKVBaseControl* CKVForm::ControlAt(POINT point) const {
     return nullptr;
 }
 
+CKVBaseControl* CKVForm::ReleaseOnControl(WPARAM flags, POINT point) {
+    CKVBaseControl* control = ControlAt(point);
+    if (control) control->OnLButtonUp(flags, point);
+    return control;
+}
+
 bool CKVForm::HandleResizeBorder(POINT point, bool buttonDown) {
     if (point.x == 0 && point.y == 0) return false;
     if (const CKVBaseControl* control = ControlAt(point)) {

@@ -50,6 +50,8 @@ public:
 
     // The top-most control whose HitTest holds, or none.
     CKVBaseControl* ControlAt(POINT point) const;
+    // Lets the control under a released button hear of it; that control, or none.
+    CKVBaseControl* ReleaseOnControl(WPARAM flags, POINT point);
     // Sets the sizing cursor on the border (and starts the size drag when the button is down).
     bool HandleResizeBorder(POINT point, bool buttonDown);
 

@@ -58,13 +58,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!app_) return;
-        if (IsWindow(Login())) DestroyWindow(Login());
-        PumpMessages(100);
-        app_.reset();
-        UnregisterClassW(kClass, GetModuleHandleW(nullptr));
-        SetBrowserOpenerForTesting(nullptr);
-        OverrideHostsForTesting(L"");
+        if (app_) EndLauncher(app_, kClass);
     }
 
     CFormLogin& Form() { return app_->formLogin; }

@@ -1,13 +1,17 @@
 #include "tests/win/test_support.h"
 
 #include <shlwapi.h>
+#include <wininet.h>
 
 #include <atomic>
 #include <fstream>
 #include <iterator>
 
+#include "app/build_hosts.h"
 #include "app/core/text.h"
 #include "app/folders.h"
+#include "app/global_module.h"
+#include "app/shell.h"
 
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};
@@ -101,4 +105,29 @@ void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure) {
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = name;
     RegisterClassExW(&windowClass);
+}
+
+void EndLauncher(std::unique_ptr<CGlobalModule>& app, const wchar_t* windowClass) {
+    const HWND login = app->formLogin.GetHwnd();
+    if (IsWindow(login)) DestroyWindow(login);
+    PumpMessages(100);
+    app.reset();
+    UnregisterClassW(windowClass, GetModuleHandleW(nullptr));
+    SetBrowserOpenerForTesting(nullptr);
+    OverrideHostsForTesting(L"");
+}
+
+bool InUrlCache(const std::wstring& url) {
+    DWORD size = 0;
+    GetUrlCacheEntryInfoW(url.c_str(), nullptr, &size);
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
+bool AddToUrlCache(const std::wstring& url) {
+    wchar_t file[MAX_PATH] = {};
+    if (!CreateUrlCacheEntryW(url.c_str(), 0, L"txt", file, 0)) return false;
+    WriteFileBytes(file, "cached body");
+    FILETIME never = {};
+    return CommitUrlCacheEntryW(url.c_str(), file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, L"txt", nullptr) !=
+           FALSE;
 }

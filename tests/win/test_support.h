@@ -6,11 +6,14 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/message_box.h"
 #include "app/unique_handle.h"
+
+class CGlobalModule;
 
 // A fresh folder for one test, removed with everything in it afterwards. Paths use "\".
 class TempFolder {
@@ -84,6 +87,14 @@ bool PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr)
 
 // A window class of this program that leaves every message to `procedure`.
 void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure = DefWindowProcW);
+
+// Ends a test's launcher: its login window (and with it the others), the application object, the window
+// class it registered as `windowClass`, and the browser and host seams.
+void EndLauncher(std::unique_ptr<CGlobalModule>& app, const wchar_t* windowClass);
+
+// The system's URL cache: whether it holds `url`, and an entry for it with a small body.
+bool InUrlCache(const std::wstring& url);
+bool AddToUrlCache(const std::wstring& url);
 
 // A VARIANT of `type` whose value `fill` sets; nothing is copied or owned.
 template <class Fill>

@@ -65,6 +65,7 @@ protected:
         Open(L"weibo");
     }
     void TearDown() override {
+        if (!app_) return;
         app_->formLogin.view.scriptStandIn = nullptr;
         if (IsWindow(app_->formLogin.GetHwnd())) DestroyWindow(app_->formLogin.GetHwnd());
         PumpMessages(100);
@@ -243,6 +244,14 @@ TEST_F(ThirdLogin, AGameLoginFromItsPageStartsTheUpdateAndShowsTheLoginPageAgain
     reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
     EXPECT_EQ(Form()->view.currentUrl, reloaded);
     PumpMessages(5000, [&] { return !boxes_.Shown().empty(); });  // the missing version file is reported
+}
+
+TEST_F(ThirdLogin, IsTopMostLikeTheLoginWindowWhenSoConfigured) {
+    EXPECT_FALSE(GetWindowLongW(Form()->GetHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    TearDown();
+    WriteIniString(L"Common", L"TopMost", L"1");
+    SetUp();
+    EXPECT_TRUE(GetWindowLongW(Form()->GetHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
 }  // namespace

@@ -74,9 +74,26 @@ def square(x, y, w, h):
     return max(abs(u), abs(v)) < 0.22 and max(abs(u), abs(v)) > 0.15
 
 
-def tick(x, y, w, h):
-    u, v = (x + 0.5) / w, (y + 0.5) / h
-    return (abs(v - (0.55 + (u - 0.3))) < 0.08 and 0.25 < u < 0.45) or (abs(v - (0.75 - (u - 0.45) * 1.2)) < 0.08 and 0.42 < u < 0.78)
+def into_tray(x, y, w, h):
+    """An arrow down onto a bar."""
+    u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
+    bar = abs(u) < 0.22 and abs(v - 0.2) < 0.04
+    stem = abs(u) < 0.04 and -0.24 < v < 0.04
+    head = -0.06 < v < 0.1 and abs(u) < 0.1 - v
+    return bar or stem or head
+
+
+def restore_windows(x, y, w, h):
+    """Two overlapping window outlines: back to the window's own size."""
+    u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
+    front = max(abs(u + 0.05), abs(v - 0.05))
+    back = max(abs(u - 0.06), abs(v + 0.06))
+    return 0.09 < front < 0.15 or (0.09 < back < 0.15 and front >= 0.15)
+
+
+def menu_lines(x, y, w, h):
+    u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
+    return abs(u) < 0.16 and min(abs(v + 0.25), abs(v), abs(v - 0.25)) < 0.05
 
 
 def clamp(t):
@@ -334,14 +351,43 @@ def login_pictures():
     return p
 
 
+def crest_tile(w, h, look):
+    """The crest on a round navy tile."""
+    tile = button(w, h, *look, GREY, radius=w // 2)
+    place = (w / 2, h / 2, w / 2 - 3)
+
+    def pixel(x, y):
+        r, g, b, a = tile(x, y)
+        return mix((r, g, b), GOLD, emblem_cover(x, y, place)) + (a,)
+    return pixel
+
+
+def game_window_pictures(normal, hover, gold_hover):
+    """The game window's title strip (219) with its crest (204); its window buttons, normal and hover:
+    tray (184, 185), close (186, 187), maximise (205, 206: the restore look it shows while maximised;
+    209, 210: the maximise look, which the toolkit loads as a button's checked pictures) and minimise
+    (207, 208); and its pills, normal and hover: the four links (202/203, 211/212, 213/214, 215/216,
+    named by the window's text) and the tools menu (217/218)."""
+    p = {}
+    for ids, size, glyph in (((184, 185), (27, 27), into_tray), ((186, 187), (28, 27), cross),
+                             ((205, 206), (27, 27), restore_windows), ((207, 208), (28, 27), dash),
+                             ((209, 210), (27, 27), square)):
+        p[ids[0]] = size + (button(*size, *normal, GREY, glyph=glyph),)
+        p[ids[1]] = size + (button(*size, *hover, GOLD, glyph=glyph),)
+    for ident in (202, 211, 213, 215, 217):
+        glyph = menu_lines if ident == 217 else None
+        p[ident] = (38, 18, button(38, 18, *normal, GREY, radius=9, glyph=glyph))
+        p[ident + 1] = (38, 18, button(38, 18, *gold_hover, GOLD_DARK, radius=9, glyph=glyph, glyph_colour=NAVY))
+    p[204] = (25, 25, crest_tile(25, 25, normal))
+    p[219] = (1500, 27, lambda x, y: (GOLD_DARK if y == 26 else mix(NAVY_LIGHT, NAVY, y / 25)) + (255,))
+    return p
+
+
 def pictures():
     normal, hover, pressed = (NAVY_LIGHT, NAVY), (mix(NAVY_LIGHT, GOLD, 0.25), NAVY_LIGHT), (NAVY, NAVY)
     gold, gold_hover, gold_pressed = (GOLD_LIGHT, GOLD), (mix(GOLD_LIGHT, WHITE, 0.4), GOLD_LIGHT), (GOLD, GOLD_DARK)
     p = login_pictures()
-    # The game window's buttons: tray, close and their hover looks.
-    for i, (state, glyph) in zip(range(184, 188), [(normal, dash), (hover, dash), (normal, cross), (hover, cross)]):
-        size = (27, 27) if i < 186 else (28, 27)
-        p[i] = size + (button(*size, *state, GREY, glyph=glyph),)
+    p.update(game_window_pictures(normal, hover, gold_hover))
     # Wide buttons in pairs: normal, hover.
     for base in (190, 194, 198, 200):
         p[base] = (131, 30, button(131, 30, *normal, GREY))
@@ -350,19 +396,6 @@ def pictures():
     for base in (196, 221):
         p[base] = (134, 48, button(134, 48, *gold, GOLD_DARK, radius=6))
         p[base + 1] = (134, 48, button(134, 48, *gold_hover, GOLD_DARK, radius=6))
-    # Small toggles and tabs, 38 x 18.
-    for i in (202, 203, 211, 212, 213, 214, 215, 216, 217, 218):
-        lit = i % 2 == 1
-        p[i] = (38, 18, button(38, 18, *(gold if lit else normal), GOLD_DARK if lit else GREY, radius=9))
-    p[204] = (25, 25, button(25, 25, *normal, GREY, glyph=tick))
-    p[205] = (27, 27, button(27, 27, *normal, GREY))
-    p[206] = (27, 27, button(27, 27, *hover, GOLD))
-    p[207] = (28, 27, button(28, 27, *normal, GREY, glyph=square))
-    p[208] = (28, 27, button(28, 27, *hover, GOLD, glyph=square))
-    # Checked look (normal, hover/pressed).
-    p[209] = (27, 27, button(27, 27, *gold, GOLD_DARK, glyph=tick, glyph_colour=NAVY))
-    p[210] = (27, 27, button(27, 27, *gold_hover, GOLD_DARK, glyph=tick, glyph_colour=NAVY))
-    p[219] = (1500, 27, lambda x, y: mix(NAVY, NAVY_LIGHT, y / 26) + (230,))
     # The social-account window: a title tile stretched over its top, round reload and close buttons.
     p[223] = (18, 18, lambda x, y: (GOLD_DARK if y == 17 else mix(NAVY_LIGHT, NAVY, y / 16)) + (255,))
     p[224] = (2, 200, flat(GOLD_DARK, 160))

@@ -25,6 +25,7 @@ file answers, as text/html in UTF-8:
   /zu2/launcher/?do=server_list    the portal's server list
   /zu2/gamelogin                   where a game-login URL lands while the launcher updates
   /zu2/wd_thirdlogin               the social-account login page (hands its result to the launcher)
+  /zu2/game                        the game page of the launcher's game window (a way back to the login)
 Their URLs name this server as the request's Host says (127.0.0.1:<port> when the Host is not a plain
 host name) and carry the published version: --miniver when given, else the newest
 "miniver_v<version>.ini" in --root by modification time, else "ver" naming the newest file below

@@ -21,7 +21,8 @@ SERVER = os.path.join(HERE, "operator_server.py")
 PAGE_PATHS = ["/zu2/launcher?showlogintype=100&cid=102&scid=zu2_wdzc&refer=r&uid=u&version=3000",
               "/zu2/launcher/?do=server_list&cid=102&scid=zu2_wdzc",
               "/zu2/gamelogin?loginType=100&f_ip=h&miniver=v&server_id=1",
-              "/zu2/wd_thirdlogin?otype=qq&server_id=2"]
+              "/zu2/wd_thirdlogin?otype=qq&server_id=2",
+              "/zu2/game"]
 
 
 class Page(HTMLParser):
@@ -164,6 +165,20 @@ class OperatorPages(unittest.TestCase):
         self.assertEqual(body["data-otype"], "qq")
         self.assertGameLogin(body["data-game-login"], "2")
         self.assertIn("window.external.DoSuperCall(101, text)", "".join(page.scripts))
+
+    def test_game_page_leads_back_to_the_login_in_the_same_window(self):
+        page = self.page(PAGE_PATHS[4])
+        back = [attrs for attrs in page.having("href") if "wd_returnlogin=1" in attrs["href"]]
+        self.assertEqual(len(back), 1)
+        href = back[0]["href"]
+        self.assertEqual(href, "http://%s/zu2/launcher?wd_returnlogin=1" % self.address)
+        # In a new window it would open in the system browser instead of closing the game window.
+        self.assertNotIn("target", back[0])
+        self.assertIn("Duskreach · 一区 · 晨曦", self.fetch(PAGE_PATHS[4])[2].decode("utf-8"))
+        titled = self.fetch(PAGE_PATHS[4] + "?server_id=3")[2].decode("utf-8")
+        self.assertIn("<title>Duskreach · 三区 · 星河</title>", titled)
+        hostile = self.fetch(PAGE_PATHS[4] + "?server_id=%3C/title%3E%3Cscript%3E")[2]
+        self.assertEqual(hostile.count(b"<script"), 1, "only the page's own script")
 
     def test_pages_stay_within_the_embedded_engine(self):
         es6 = re.compile(r"=>|`|\b(let|const|class)\s|\bfetch\s*\(")

@@ -16,6 +16,7 @@ PAGES_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 LOGIN_PATHS = ("/zu2/launcher", "/zu2/launcher/")
 GAME_LOGIN_PATH = "/zu2/gamelogin"
 THIRD_LOGIN_PATH = "/zu2/wd_thirdlogin"
+GAME_PATH = "/zu2/game"
 
 SERVERS = [("1", "一区 · 晨曦"), ("2", "二区 · 暮光"), ("3", "三区 · 星河")]
 PLATFORMS = [("qq", "QQ"), ("weibo", "微博"), ("wechat", "微信")]
@@ -81,6 +82,11 @@ def repair_url(address):
     return "http://%s%s?loginType=4&f_ip=%s" % (address, LOGIN_PATHS[0], _q(address, ":"))
 
 
+def return_login_url(address):
+    # The launcher closes its game window on any navigation carrying this pair and shows its login again.
+    return "http://%s%s?wd_returnlogin=1" % (address, LOGIN_PATHS[0])
+
+
 def third_login_url(address, otype, server_id):
     return "http://%s%s?otype=%s&server_id=%s" % (address, THIRD_LOGIN_PATH, _q(otype), _q(server_id))
 
@@ -126,8 +132,17 @@ def _third_login_page(address, version, query):
                                        "GAME_LOGIN": _attr(game_login_url(address, version, server_id))})
 
 
+def _server_name(query):
+    server_id = query.get("server_id", [""])[0] or SERVERS[0][0]
+    return dict(SERVERS).get(server_id, server_id)
+
+
+def _game_page(address, query):
+    return render("game.html", {"SERVER": _attr(_server_name(query)), "RETURN_URL": _attr(return_login_url(address))})
+
+
 def serves(path):
-    return path in LOGIN_PATHS or path in (GAME_LOGIN_PATH, THIRD_LOGIN_PATH)
+    return path in LOGIN_PATHS or path in (GAME_LOGIN_PATH, THIRD_LOGIN_PATH, GAME_PATH)
 
 
 def page(path, query, address, version):
@@ -138,4 +153,6 @@ def page(path, query, address, version):
         return _login_page(address, version)
     if path == THIRD_LOGIN_PATH:
         return _third_login_page(address, version, query)
+    if path == GAME_PATH:
+        return _game_page(address, query)
     return render("game_login.html", {})
