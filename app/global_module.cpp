@@ -44,7 +44,12 @@ CGlobalModule::CGlobalModule(const ModuleSetup& setup)
     InitializeCriticalSection(&lock);
 }
 
-CGlobalModule::~CGlobalModule() { DeleteCriticalSection(&lock); }
+CGlobalModule::~CGlobalModule() {
+    // The workers go first: nobody makes a status text after this, and those never delivered are freed.
+    downloader.reset();
+    for (std::wstring* text : statusTexts_) delete text;
+    DeleteCriticalSection(&lock);
+}
 
 bool CGlobalModule::PreTranslateMessage(MSG& message) {
     // Only the form in the foreground filters; the background form never does.

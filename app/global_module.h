@@ -5,6 +5,8 @@
 
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,10 @@ public:
 
     // Posts UM_UPDATE_STATUS with a copy of `text` that the login form frees.
     void PostStatusText(const std::wstring& text, float rate);
+    // The copy such a message carries, and its taking back by the receiver: null for a pointer this
+    // process did not hand out (or that was taken already).
+    std::wstring* NewStatusText(const std::wstring& text);
+    std::unique_ptr<std::wstring> TakeStatusText(WPARAM pointer);
 
     // Counts this start once (not for post-setup or show-desktop starts) and returns the count.
     int GetRunCount();
@@ -114,6 +120,8 @@ private:
 
     std::wstring commandLine_;
     std::tm startTime_;
+    std::mutex statusTextsLock_;
+    std::set<std::wstring*> statusTexts_;
 };
 
 // The application object in charge: the process's own, or the one a test made last.

@@ -56,7 +56,7 @@ int wmain(int argc, wchar_t** argv) {
     QueryPerformanceCounter(&middle);
     const int statusCount = count / 10;  // each one paints: a tenth is plenty
     for (int i = 1; i <= statusCount; ++i)
-        SendMessageW(login, UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(new std::wstring(L"data/pak.bin")),
+        SendMessageW(login, UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(app.NewStatusText(L"data/pak.bin")),
                      FloatBits(1234.5f));
     QueryPerformanceCounter(&end);
     const double progress = Seconds(start, middle), status = Seconds(middle, end);

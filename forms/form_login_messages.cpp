@@ -50,8 +50,9 @@ LRESULT CFormLogin::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM 
         case UM_UPDATE_PROGRESS: OnUpdateProgress(FloatFromBits(wParam), FloatFromBits(lParam)); return 0;
         case UM_UPDATE_STATUS: {
             // The sender allocated the text; it belongs to this window now.
-            std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(wParam));
-            if (text) statusText = *text;
+            const std::unique_ptr<std::wstring> text = App().TakeStatusText(wParam);
+            if (!text) return 0;
+            statusText = *text;
             rate = FloatFromBits(lParam);
             UpdateProgressText(true);
             return 0;

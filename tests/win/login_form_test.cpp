@@ -229,13 +229,20 @@ TEST_F(LoginForm, ProgressAndStatusMessagesDriveTheBarAndTheLine) {
     for (const Step& s : steps) {
         now = s.tick;
         if (s.kind == kStatus)
-            SendMessageW(Login(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(new std::wstring(s.status)),
+            SendMessageW(Login(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(app_->NewStatusText(s.status)),
                          FloatBits(s.rate));
         else
             SendMessageW(Login(), UM_UPDATE_PROGRESS, FloatBits(s.value), FloatBits(s.rate));
         EXPECT_FLOAT_EQ(Form().progressBar.progress, s.bar) << s.tick;
         EXPECT_EQ(Form().progressLabel.GetText(), s.line) << s.tick;
     }
+    // Another process can post the message too: a text this process did not make is not touched.
+    now = 5000;
+    std::wstring foreign = L"foreign";
+    SendMessageW(Login(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(&foreign), FloatBits(1));
+    SendMessageW(Login(), UM_UPDATE_STATUS, 0x1234, FloatBits(1));
+    EXPECT_EQ(Form().progressLabel.GetText(), steps[std::size(steps) - 1].line);
+    EXPECT_EQ(foreign, L"foreign");
 }
 
 TEST_F(LoginForm, ExeLinksOpenInTheSystemBrowserAndTheLoginPageStays) {
