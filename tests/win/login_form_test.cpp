@@ -310,7 +310,15 @@ TEST_F(LoginForm, AShownPageMovesTheViewIntoPlaceStartsTheVersionCheckAndCountsT
     EXPECT_EQ(view.bottom - view.top, 384);
     EXPECT_TRUE(app_->versionCheckStarted);
     Form().OnViewNotify(WN_DOCUMENT_COMPLETE, 0, source);
+    Form().OnViewNotify(WN_DOCUMENT_COMPLETE, 0, source);
     EXPECT_EQ(ReadIniInt(L"Common", L"ActiveCount", 0), 1);
+    // Two completed pages, one active report.
+    const std::wstring guid = ReadIniString(L"Install", L"GUID", L"");
+    const std::string marker = "&ext_4=" + std::string(guid.begin(), guid.end()) + "&";
+    ASSERT_TRUE(PumpMessages(10000, [&] { return !ServerRequests(marker).empty(); }));
+    PumpMessages(1000);
+    ASSERT_EQ(ServerRequests(marker).size(), 1u);
+    EXPECT_NE(ServerRequests(marker)[0]["path"].asString().find("&ext_1=5&"), std::string::npos);
     // Once reloading, shown pages and errors leave the window alone.
     Form().reloading = true;
     Form().OnViewNotify(WN_NAVIGATE_ERROR, 0, source);
