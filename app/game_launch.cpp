@@ -12,16 +12,15 @@
 #include "app/global_module.h"
 #include "app/message_box.h"
 #include "app/messages.h"
+#include "app/strings.h"
 #include "app/unique_handle.h"
 #include "update/core/version_rules.h"
 
 namespace {
 
 std::string NarrowAcp(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], size, nullptr, nullptr);
+    std::string narrow;
+    ToCodePage(text, CP_ACP, 0, narrow);
     return narrow;
 }
 

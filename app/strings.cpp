@@ -20,6 +20,18 @@ bool ToNarrow(const wchar_t* text, std::string& out) {
     return true;
 }
 
+bool ToCodePage(const std::wstring& text, unsigned codePage, unsigned long flags, std::string& out) {
+    out.clear();
+    if (text.empty()) return true;
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return false;
+    out.resize(size);
+    if (WideCharToMultiByte(codePage, flags, text.data(), length, &out[0], size, nullptr, nullptr) == size) return true;
+    out.clear();
+    return false;
+}
+
 bool ToWide(const char* text, std::wstring& out) {
     if (!text) return false;
     const int size = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, nullptr, 0);

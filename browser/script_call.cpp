@@ -12,12 +12,8 @@ namespace {
 // \uXXXX whatever the system's code page.
 std::string Utf8OfAnsi(const std::string& ansi) {
     std::wstring wide;
-    ToWide(ansi.c_str(), wide);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string utf8(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), &utf8[0], size, nullptr, nullptr);
+    std::string utf8;
+    if (ToWide(ansi.c_str(), wide)) ToCodePage(wide, CP_UTF8, 0, utf8);
     return utf8;
 }
 

@@ -22,7 +22,7 @@ constexpr COLORREF kLinkHoverText = RGB(26, 34, 54);
 
 void SetupButton(CKVButton& button, HMODULE module, int normal, int hover) {
     button.LoadStateImages(module, normal, hover, hover);
-    button.cursor = LoadCursorW(nullptr, IDC_HAND);
+    button.cursor = HandCursor();
 }
 
 // The link pictures carry no lettering: the buttons say where they lead.
@@ -59,7 +59,7 @@ bool CFormGame::Create(const std::wstring& url) {
 
 void CFormGame::AddControls() {
     const HMODULE module = App().instance;
-    titleStrip.pngPicture = LoadPngResource(titleStrip.picture, module, 219, 0);
+    titleStrip.LoadPicture(module, 219);
     SetupButton(closeButton, module, 186, 187);
     SetupButton(minimizeButton, module, 207, 208);
     SetupButton(maximizeButton, module, 205, 206);
@@ -70,7 +70,7 @@ void CFormGame::AddControls() {
     SetupLink(officialSiteButton, module, 211, 212, L"官网");
     SetupLink(rechargeButton, module, 213, 214, L"充值");
     SetupLink(serviceButton, module, 215, 216, L"客服");
-    logo.pngPicture = LoadPngResource(logo.picture, module, 204, 0);
+    logo.LoadPicture(module, 204);
     captionLabel.SetAutoWidth(false, 0);
     captionLabel.SetFormat(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     captionLabel.SetTextColor(0x00FFFF, false);
@@ -115,10 +115,8 @@ void CFormGame::Maximize() {
 }
 
 void CFormGame::Restore() {
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    PlaceAndShow((rect.left + work.right - rect.right) / 2, (rect.top + work.bottom - rect.bottom) / 2,
-                 rect.right - rect.left, rect.bottom - rect.top);
+    const RECT bounds = CenteredBounds();
+    PlaceAndShow(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
     maximized = false;
 }
 

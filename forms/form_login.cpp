@@ -19,14 +19,12 @@ constexpr wchar_t kExitQuestion[] = L"此操作將退出遊戲，是否繼續？
 constexpr COLORREF kKeyColour = RGB(255, 128, 255);
 constexpr COLORREF kProgressColour = 0x439BCC;
 
-HCURSOR Hand() { return LoadCursorW(nullptr, IDC_HAND); }
-
 void SetupButton(CKVButton& button, HMODULE module, int normal, int hover, int pressed, const RECT& rect,
                  float alphaCutOff) {
     button.alphaThreshold = alphaCutOff;
     button.LoadStateImages(module, normal, hover, pressed);
     button.SetRect(rect);
-    button.cursor = Hand();
+    button.cursor = HandCursor();
 }
 
 void SetupSmallLabel(CKVLabel& label, const RECT& rect, UINT align) {
@@ -36,7 +34,7 @@ void SetupSmallLabel(CKVLabel& label, const RECT& rect, UINT align) {
     label.SetTextColor(kProgressColour, false);
     label.SetFontSize(14, 0, false);
     label.SetRect(rect);
-    label.cursor = Hand();
+    label.cursor = HandCursor();
 }
 
 }  // namespace
@@ -67,7 +65,7 @@ bool CFormLogin::Create() {
 
 void CFormLogin::AddControls() {
     const HMODULE module = App().instance;
-    background.pngPicture = LoadPngResource(background.picture, module, 183, 0);
+    background.LoadPicture(module, 183);
     background.insets = Insets{5, 5, 5, 5};
     background.SetRect(RECT{0, 0, 1239, 791});
     SetupButton(minimizeButton, module, 192, 193, 193, RECT{1007, 112, 1035, 140}, 0);
@@ -79,7 +77,7 @@ void CFormLogin::AddControls() {
     statusLabel.SetTextColor(0x00FFFF, false);
     statusLabel.SetUnderline(true, false);
     statusLabel.SetFontSize(26, 0, false);
-    statusLabel.cursor = Hand();
+    statusLabel.cursor = HandCursor();
     progressBar.alphaThreshold = 200;
     try {
         progressBar.LoadImages(module);
@@ -107,7 +105,7 @@ void CFormLogin::ShowState(bool error) {
     if (error) {
         MoveWindow(view.Window(), -100, -100, 50, 50, FALSE);
         statusLabel.SetText(kNetworkError, true);
-        statusLabel.cursor = Hand();
+        statusLabel.cursor = HandCursor();
     } else {
         MoveWindow(view.Window(), 405, 140, 625, 384, FALSE);
     }

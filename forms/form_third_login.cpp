@@ -6,15 +6,12 @@
 #include "app/global_module.h"
 #include "app/messages.h"
 #include "app/shell.h"
+#include "app/strings.h"
 #include "forms/form_login.h"
 #include "telemetry/core/report_urls.h"
 #include "update/update_driver.h"
 
 namespace {
-
-HCURSOR Hand() { return LoadCursorW(nullptr, IDC_HAND); }
-
-void LoadPicture(CKVImage& image, int id) { image.pngPicture = LoadPngResource(image.picture, App().instance, id, 0); }
 
 std::string MemberText(const Json::Value& root, const char* name) {
     const Json::Value& member = root[name];
@@ -24,12 +21,8 @@ std::string MemberText(const Json::Value& root, const char* name) {
 
 // The page's text in the system's code page; characters it lacks become its default character.
 std::string AnsiOf(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string ansi(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), &ansi[0], size,
-                            nullptr, nullptr);
+    std::string ansi;
+    ToCodePage(text, CP_ACP, WC_NO_BEST_FIT_CHARS, ansi);
     return ansi;
 }
 
@@ -63,13 +56,13 @@ bool CFormThirdLogin::Create(const std::wstring& url) {
 }
 
 void CFormThirdLogin::AddControls() {
-    LoadPicture(titleBar, 223);
-    LoadPicture(leftBorder, 224);
-    LoadPicture(rightBorder, 224);
-    LoadPicture(bottomBorder, 225);
+    titleBar.LoadPicture(App().instance, 223);
+    leftBorder.LoadPicture(App().instance, 224);
+    rightBorder.LoadPicture(App().instance, 224);
+    bottomBorder.LoadPicture(App().instance, 225);
     closeButton.LoadStateImages(App().instance, 228, 229, 230);
     reloadButton.LoadStateImages(App().instance, 226, 227, 227);
-    closeButton.cursor = reloadButton.cursor = Hand();
+    closeButton.cursor = reloadButton.cursor = HandCursor();
     captionLabel.SetText(L"Duskreach", false);
     captionLabel.SetTextColor(0xFFFFFF, false);
     captionLabel.SetFontSize(14, 0, false);
@@ -81,10 +74,9 @@ void CFormThirdLogin::AddControls() {
 
 void CFormThirdLogin::ShowCentered() {
     if (!window) return;
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int x = (rect.left + work.right - rect.right) / 2, y = (rect.top + work.bottom - rect.bottom) / 2;
-    SetWindowPos(window, nullptr, x, y, rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const RECT bounds = CenteredBounds();
+    SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                 SWP_NOZORDER | SWP_SHOWWINDOW);
     Layout();
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

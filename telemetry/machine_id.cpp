@@ -278,16 +278,8 @@ void GetMachineRawText(wchar_t (&buffer)[128]) {
 
 std::wstring MachineIdOfRawText(const wchar_t* rawText) {
     std::string bytes;
-    const int length = static_cast<int>(wcsnlen(rawText, kRawTextCapacity));
-    if (length > 0) {
-        const int size =
-            WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, rawText, length, nullptr, 0, nullptr, nullptr);
-        if (size <= 0) return std::wstring();
-        bytes.resize(size);
-        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, rawText, length, &bytes[0], size, nullptr, nullptr) !=
-            size)
-            return std::wstring();
-    }
+    const std::wstring text(rawText, wcsnlen(rawText, kRawTextCapacity));
+    if (!ToCodePage(text, CP_ACP, WC_NO_BEST_FIT_CHARS, bytes)) return std::wstring();
     return Md5Text(bytes);
 }
 

@@ -8,6 +8,9 @@
 
 class CKVForm;
 
+// The pointing hand that link-like controls show.
+inline HCURSOR HandCursor() { return LoadCursorW(nullptr, IDC_HAND); }
+
 class CKVBaseControl {
 public:
     CKVBaseControl();

@@ -119,6 +119,13 @@ bool CKVForm::Create(const wchar_t* className, const wchar_t* title, HINSTANCE i
     return window != nullptr;
 }
 
+RECT CKVForm::CenteredBounds() const {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = (rect.left + work.right - rect.right) / 2, y = (rect.top + work.bottom - rect.bottom) / 2;
+    return RECT{x, y, x + rect.right - rect.left, y + rect.bottom - rect.top};
+}
+
 bool CKVForm::ShowCentered(int showCommand) {
     if (!window) return false;
     RECT work{}, client{};

@@ -38,6 +38,8 @@ public:
     virtual void StartSysCommand(int command, HWND target = nullptr);
     virtual bool Create(const wchar_t* className, const wchar_t* title, HINSTANCE instance, HWND parent);
     virtual bool ShowCentered(int showCommand);
+    // Where the form's bounds rectangle sits, at its size, centred on the work area.
+    RECT CenteredBounds() const;
     virtual void Hide();
     virtual void Minimize();
     virtual void BringToFront();

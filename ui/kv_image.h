@@ -14,6 +14,8 @@ public:
     void Paint(HDC dc) override;
     virtual int GetImageWidth() const;
     virtual int GetImageHeight() const;
+    // PNG resource `id` of `module`, drawn with the alpha blit (a bitmap one, with the transparent blit).
+    void LoadPicture(HMODULE module, int id) { pngPicture = LoadPngResource(picture, module, id, 0); }
 
     bool pngPicture = false;  // selects the alpha blit, else the transparent one
     CImage picture;
