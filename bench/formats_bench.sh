@@ -12,7 +12,7 @@ build="${KF_BUILD_DIR:-build}"
 cmake --build "$build" --target formats_bench native >/dev/null
 build=$(cd "$build" && pwd)
 work=$(mktemp -d)
-trap '"$build/wine-env.sh" stop; rm -rf "$work"' EXIT
+trap '"$build/wine-env.sh" stop bench-formats; rm -rf "$work"' EXIT
 
 mkdir -p "$work/game/random" "$work/game/text/sub" "$work/prog" "$work/bare"
 files=$((per_kind / 16))
@@ -27,7 +27,8 @@ start=$(date +%s%3N)
   --manifest1 main0001 --manifest2 spec0001 >/dev/null
 echo "publish (native): $(($(date +%s%3N) - start)) ms; package $(du -h "$work"/out/zuReleasePack/* | cut -f1)"
 
-"$build/wine-env.sh" start >/dev/null
+export KF_WINE_SLOT=bench-formats
+"$build/wine-env.sh" slot bench-formats >/dev/null
 package=$(ls "$work"/out/zuReleasePack/*)
 winpath() { echo "Z:${1//\//\\}"; }
 install_runs=()

@@ -14,7 +14,7 @@ work=$(mktemp -d)
 server_pid=""
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  "$build/wine-env.sh" stop
+  "$build/wine-env.sh" stop bench-net
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,7 +26,8 @@ python3 tools/operator/operator_server.py --port-file "$work/port" --root "$work
 server_pid=$!
 while [ ! -s "$work/port" ]; do sleep 0.1; done
 base="http://127.0.0.1:$(cat "$work/port")"
-"$build/wine-env.sh" start >/dev/null
+export KF_WINE_SLOT=bench-net
+"$build/wine-env.sh" slot bench-net >/dev/null
 
 times=()
 for _ in $(seq "$rounds"); do

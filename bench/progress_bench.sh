@@ -8,6 +8,7 @@ build="${KF_BUILD_DIR:-build}"
 ./tools/configure.sh "$build" >/dev/null
 cmake --build "$build" --target progress_bench >/dev/null
 build=$(cd "$build" && pwd)
-trap '"$build/wine-env.sh" stop' EXIT
-"$build/wine-env.sh" start >/dev/null
+trap '"$build/wine-env.sh" stop bench-progress' EXIT
+export KF_WINE_SLOT=bench-progress
+"$build/wine-env.sh" slot bench-progress >/dev/null
 "$build/wine-run.sh" "$build/bin/progress_bench.exe" "${1:-20000}" 2>/dev/null | grep -v '^0[0-9a-f]*:'

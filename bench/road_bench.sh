@@ -12,7 +12,7 @@ cmake --build "$build" --target kf_update_runner net_bench kf_stub native >/dev/
 build=$(cd "$build" && pwd)
 work=$(mktemp -d)
 server=""
-trap '[ -n "$server" ] && kill "$server"; "$build/wine-env.sh" stop; rm -rf "$work"' EXIT
+trap '[ -n "$server" ] && kill "$server"; "$build/wine-env.sh" stop bench-road; rm -rf "$work"' EXIT
 
 game="$work/game"
 mkdir -p "$game/zuRelease" "$game/big" "$game/small" "$work/www" "$work/prog" "$work/roaming" "$work/bare"
@@ -32,7 +32,8 @@ python3 tools/operator/operator_server.py --port-file "$work/port" --root "$work
 server=$!
 while [ ! -s "$work/port" ]; do sleep 0.1; done
 host="127.0.0.1:$(cat "$work/port")"
-"$build/wine-env.sh" start >/dev/null
+export KF_WINE_SLOT=bench-road
+"$build/wine-env.sh" slot bench-road >/dev/null
 win() { echo "Z:${1//\//\\}"; }
 run_update() {  # miniver
   "$build/wine-run.sh" "$build/bin/kf_update_runner.exe" "$(win "$work/prog")\\." "$(win "$work/roaming")\\." \

@@ -34,6 +34,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/deps/googletest EXCLUDE
 
 # Every Windows program of the build runs under wine, on a virtual display the tests start and stop.
 set(KF_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+set(KF_WINE_STATE_SCRIPT ${CMAKE_BINARY_DIR}/wine-env.sh)
 set(KF_OPERATOR_STATE ${CMAKE_BINARY_DIR}/operator)
 foreach(script wine-run wine-env operator-env)
   configure_file(cmake/${script}.sh.in ${CMAKE_BINARY_DIR}/${script}.sh @ONLY
@@ -112,7 +113,7 @@ ExternalProject_Add(native
 )
 set(KF_NATIVE_BIN ${CMAKE_BINARY_DIR}/native/bin)
 
-add_test(NAME wine_start COMMAND ${CMAKE_BINARY_DIR}/wine-env.sh start)
+add_test(NAME wine_start COMMAND ${CMAKE_BINARY_DIR}/wine-env.sh prepare)
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine_stop COMMAND ${CMAKE_BINARY_DIR}/wine-env.sh stop)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
@@ -124,10 +125,11 @@ set_tests_properties(operator_stop PROPERTIES FIXTURES_CLEANUP operator)
 # The operator's web pages as the launcher reads them; plain Python, no wine.
 add_test(NAME operator_pages COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/operator/test_pages.py)
 
-# A test program of this build that runs under wine, with the reference operator server up.
+# A test program of this build that runs under wine, with the reference operator server up, in a wine
+# slot of its own (prefix and display): programs running side by side never see each other's changes.
 function(kf_wine_test name)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;operator" ${ARGN})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;operator" ENVIRONMENT "KF_WINE_SLOT=${name}" ${ARGN})
 endfunction()
 
 add_subdirectory(tests/core)

@@ -29,13 +29,18 @@ void DownloadWorker::Run() {
         std::unique_ptr<DownloadTask> task = pool_->TakeTask();
         if (task) {
             ServeTask(*task);
+            task.reset();
+            pool_->TaskDone();
             continue;
         }
+        ++pool_->waiting_;
         WaitForSingleObject(wakeEvent, 10000);
+        --pool_->waiting_;
     }
 }
 
 bool DownloadWorker::PauseBetweenAttempts() {
+    ++pool_->pauses_;
     for (int i = 0; i < 10; ++i) {
         if (Stopping()) return false;
         Sleep(100);
@@ -84,12 +89,19 @@ void HTTPDownloader::Stop() {
     }
     for (auto& worker : workers_) {
         HANDLE& thread = worker->holder.thread;
-        if (WaitForSingleObject(thread, 5000) == WAIT_TIMEOUT) TerminateThread(thread, 0);
+        if (WaitForSingleObject(thread, 5000) == WAIT_TIMEOUT) {
+            TerminateThread(thread, 0);
+            ++forcedStops_;
+        }
         CloseHandle(thread);
         thread = nullptr;
     }
     workers_.clear();
     started_ = false;
+    // A worker ended by force never said it was done.
+    EnterCriticalSection(&queueLock_);
+    serving_ = 0;
+    LeaveCriticalSection(&queueLock_);
 }
 
 int HTTPDownloader::AddTask(const DownloadTask& task) {
@@ -107,7 +119,21 @@ std::unique_ptr<DownloadTask> HTTPDownloader::TakeTask() {
     if (!queue_.empty()) {
         task = std::move(queue_.front());
         queue_.pop_front();
+        ++serving_;
     }
     LeaveCriticalSection(&queueLock_);
     return task;
+}
+
+void HTTPDownloader::TaskDone() {
+    EnterCriticalSection(&queueLock_);
+    --serving_;
+    LeaveCriticalSection(&queueLock_);
+}
+
+bool HTTPDownloader::Idle() {
+    EnterCriticalSection(&queueLock_);
+    const bool idle = queue_.empty() && serving_ == 0;
+    LeaveCriticalSection(&queueLock_);
+    return idle;
 }

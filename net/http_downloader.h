@@ -56,12 +56,27 @@ public:
     bool Started() const { return started_; }
     size_t WorkerCount() const { return workers_.size(); }
 
-    // The oldest queued task, or none.
+    // What the workers are doing, for tests that wait for a moment rather than a time:
+    // no task queued and none being served (a callback that queues another keeps the pool busy).
+    bool Idle();
+    // Workers waiting for work; pauses between two attempts begun so far; workers Stop had to end by force.
+    int WaitingWorkers() const { return waiting_; }
+    int PausesBegun() const { return pauses_; }
+    int ForcedStops() const { return forcedStops_; }
+
+    // The oldest queued task, or none; a task taken counts as served until TaskDone.
     std::unique_ptr<DownloadTask> TakeTask();
+    void TaskDone();
 
 private:
+    friend class DownloadWorker;
+
     std::list<std::unique_ptr<DownloadTask>> queue_;
     CRITICAL_SECTION queueLock_;
+    int serving_ = 0;  // under queueLock_
+    std::atomic<int> waiting_{0};
+    std::atomic<int> pauses_{0};
+    std::atomic<int> forcedStops_{0};
     std::atomic<bool> started_{false};
     int workerCount_;
     std::list<std::unique_ptr<DownloadWorker>> workers_;

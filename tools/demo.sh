@@ -17,17 +17,20 @@ out="$build/demo"
 rm -rf "$out" && mkdir -p "$out/markers"
 
 server=""
+# The demo's own wine slot: nothing it leaves behind reaches the tests' slots.
+export KF_WINE_SLOT=demo
 cleanup() {
   [ -n "$server" ] && kill "$server" 2>/dev/null
-  [ "${own_display:-0}" = 1 ] && "$build/wine-env.sh" stop
+  "$build/wine-env.sh" stop demo
   return 0
 }
 trap cleanup EXIT
-if [ "${KF_DEMO_DISPLAY:-0}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
-  "$build/wine-env.sh" start
-  own_display=1
+"$build/wine-env.sh" slot demo >/dev/null
+display=$("$build/wine-env.sh" display demo)
+if [ "${KF_DEMO_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+  export KF_WINE_DISPLAY="$DISPLAY"
+  display="$DISPLAY"
 fi
-display=$(cat "$build/wine/display" 2>/dev/null || echo "$DISPLAY")
 win() { echo "Z:${1//\//\\}"; }
 
 # The operator: a sample game published as package and manifests, served with its login pages.

@@ -9,12 +9,13 @@ build="${KF_BUILD_DIR:-build}"
 cmake --build "$build" --target kf_skin_sample winctl >/dev/null
 build=$(cd "$build" && pwd)
 out="${1:-$build/skin-sample.png}"
-"$build/wine-env.sh" start >/dev/null
-trap '"$build/wine-env.sh" stop' EXIT
+export KF_WINE_SLOT=skin-sample
+"$build/wine-env.sh" slot skin-sample >/dev/null
+trap '"$build/wine-env.sh" stop skin-sample' EXIT
 "$build/wine-run.sh" "$build/bin/kf_skin_sample.exe" 6000 &
 sample=$!
 "$build/wine-run.sh" "$build/bin/winctl.exe" wait KivoSkinSample 30 >/dev/null
 sleep 1.5
-DISPLAY=$(cat "$build/wine/display") import -window root "$out"
+DISPLAY=$("$build/wine-env.sh" display skin-sample) import -window root "$out"
 wait "$sample" || true
 echo "screenshot: $out"

@@ -32,7 +32,7 @@ protected:
         view_ = std::make_unique<CBrowserView>();
         ASSERT_TRUE(view_->Create(host_, RECT{10, 10, 635, 394}, L"about:blank"));
         view_->notifier.Subscribe(this, &BrowserView::OnNotify);
-        Pump(500, [] { return false; });
+        PumpAWhile();
         startNotices_ = std::move(notices_);
         notices_.clear();
     }
@@ -50,7 +50,6 @@ protected:
         if (onNotify_) onNotify_(code);
     }
 
-    static bool Pump(int ms, const std::function<bool()>& done) { return PumpMessages(ms, done); }
 
     bool Has(unsigned code) const {
         for (const Notice& n : notices_)
@@ -103,8 +102,8 @@ TEST_F(BrowserView, NotificationsAndCancellingPerUrl) {
         std::string marker;
         const std::wstring url = Fresh(c.path, c.query, &marker);
         ASSERT_TRUE(view_->Navigate(url));
-        Pump(4000, [&] { return notices_.size() >= c.codes.size() && (!c.reachesServer || !ServerRequests(marker).empty()); });
-        Pump(300, [] { return false; });  // nothing more may follow
+        PumpUntil([&] { return notices_.size() >= c.codes.size() && (!c.reachesServer || !ServerRequests(marker).empty()); });
+        PumpAWhile(300);  // nothing more may follow
         std::vector<unsigned> codes;
         for (const Notice& n : notices_) {
             codes.push_back(n.code);
@@ -120,7 +119,7 @@ TEST_F(BrowserView, BlankAndScriptUrlsAreSilentAndKeepTheCurrentUrl) {
         notices_.clear();
         view_->Navigate(url);
         view_->currentUrl = L"http://before/";
-        Pump(1000, [] { return false; });
+        PumpAWhile(1000);
         // Without an HTML engine every page fails to load, this one too; the rules themselves say nothing.
         for (const Notice& n : notices_) EXPECT_EQ(n.code, WN_NAVIGATE_ERROR) << url;
         EXPECT_EQ(view_->currentUrl, L"http://before/") << url;
@@ -133,8 +132,8 @@ TEST_F(BrowserView, AHandlerCancelsAnOrdinaryNavigation) {
     };
     std::string marker;
     ASSERT_TRUE(view_->Navigate(Fresh(L"/gen/10", L"", &marker)));
-    Pump(1500, [] { return false; });
-    EXPECT_TRUE(Has(WN_BEFORE_NAVIGATE));
+    EXPECT_TRUE(PumpUntil([&] { return Has(WN_BEFORE_NAVIGATE); }));
+    PumpAWhile(1000);
     EXPECT_FALSE(Has(WN_NAVIGATE_ERROR)) << "a navigation the owner cancelled is no error";
     EXPECT_TRUE(ServerRequests(marker).empty());
 }
@@ -143,7 +142,7 @@ TEST_F(BrowserView, PostsTheBodyUpToItsFirstZeroByteAsAForm) {
     std::string marker;
     const char body[] = "abc\0def";
     ASSERT_TRUE(view_->Navigate(Fresh(L"/posted", L"", &marker), body));
-    ASSERT_TRUE(Pump(4000, [&] { return !ServerRequests(marker).empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !ServerRequests(marker).empty(); }));
     const Json::Value request = ServerRequests(marker)[0];
     EXPECT_EQ(request["method"].asString(), "POST");
     EXPECT_EQ(request["body"].asString(), "abc");
@@ -201,7 +200,10 @@ TEST_F(BrowserView, FirstPageShownOnceAfterEachNavigateAndCompletionOnlyForTheTo
     };
     view_->Navigate(L"http://127.0.0.1:1/one");
     view_->Navigate(L"http://127.0.0.1:1/two");
-    Pump(1000, [] { return false; });
+    // The refused connection ends in an error; the test's events come after it. None come between them,
+    // since messages run only in the pumps.
+    ASSERT_TRUE(PumpUntil([&] { return Has(WN_NAVIGATE_ERROR); }));
+    PumpAWhile(300);
     notices_.clear();
     complete(DISPID_NAVIGATECOMPLETE2, top, L"about:blank");
     EXPECT_TRUE(notices_.empty()) << "the blank page is no first page";
@@ -263,11 +265,11 @@ TEST_F(BrowserView, TitlesAbortedErrorsAndNewWindows) {
         control.Fire(DISPID_NEWWINDOW3, {createdRef, ControlEvents::Flag(&cancel), flags,
                                          ControlEvents::Text(context.value), ControlEvents::Text(target.value)});
         EXPECT_EQ(cancel, block ? VARIANT_TRUE : VARIANT_FALSE);
-        ASSERT_TRUE(Pump(3000, [&] { return Has(WN_OPEN_EXTERNAL); })) << block;
+        ASSERT_TRUE(PumpUntil([&] { return Has(WN_OPEN_EXTERNAL); })) << block;
         EXPECT_EQ(notices_[0].code, WN_OPEN_EXTERNAL);
         EXPECT_EQ(notices_[0].url, url);
         EXPECT_FALSE(view_->newWindowPending);
-        Pump(500, [] { return false; });
+        PumpAWhile();
         EXPECT_TRUE(ServerRequests(marker).empty()) << "the view cancels its own navigation to it";
     }
 }

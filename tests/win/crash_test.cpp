@@ -14,24 +14,25 @@ protected:
     DWORD RunInProcess(const std::wstring& loginUrl, int killAfterMs) {
         std::wstring commandLine = L"\"" + BinFolder() + L"kf_update_runner.exe\" \"" + folders_.Program() + L".\" \"" +
                                    folders_.Roaming() + L".\" " + Wide(OperatorHostPath("")) + L" \"" + loginUrl + L"\"";
+        const size_t logged = ReadFileBytes(ClientLogPath()).size();
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
         if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
             return 999;
         DWORD code = 998;
-        if (WaitForSingleObject(process.hProcess, killAfterMs < 0 ? 60000 : killAfterMs) == WAIT_TIMEOUT) {
+        // The kill lands at a moment of the run, whatever that moment holds; an unkilled run only ends by
+        // itself, unless it hangs.
+        if (WaitForSingleObject(process.hProcess, killAfterMs < 0 ? kHangMs : killAfterMs) == WAIT_TIMEOUT) {
             TerminateProcess(process.hProcess, 97);
-            WaitForSingleObject(process.hProcess, 10000);
+            WaitForSingleObject(process.hProcess, kHangMs);
             WaitForNoClient();  // the kill may have landed while the client was being started
         }
         GetExitCodeProcess(process.hProcess, &code);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         if (code == 0) {  // the game was started: let the stub client record itself and end
-            const std::wstring log = GameFolder() + L"zuRelease\\zu.exe.log";
-            for (int i = 0; i < 200 && ReadFileBytes(log).size() == logBefore_; ++i) Sleep(25);
-            logBefore_ = ReadFileBytes(log).size();
+            ClientLog(false, logged);
             WaitForNoClient();
         }
         return code;
@@ -44,8 +45,6 @@ protected:
                 << what << ": " << std::string(relative.begin(), relative.end());
         }
     }
-
-    size_t logBefore_ = 0;
 
     static std::map<std::wstring, std::string> Game(char fill) {
         std::map<std::wstring, std::string> files;

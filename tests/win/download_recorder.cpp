@@ -1,5 +1,7 @@
 #include "tests/win/download_recorder.h"
 
+#include "tests/win/test_support.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -35,15 +37,15 @@ DownloadTask DownloadRecorder::Task(int tag, const std::wstring& url, const std:
     return task;
 }
 
-bool DownloadRecorder::WaitFor(int tag, int event, int milliseconds) {
+bool DownloadRecorder::WaitFor(int tag, int event) {
     std::unique_lock<std::mutex> hold(lock_);
-    return changed_.wait_for(hold, std::chrono::milliseconds(milliseconds), [&] {
+    return changed_.wait_for(hold, std::chrono::milliseconds(kHangMs), [&] {
         const auto& events = heard_[tag].events;
         return std::find(events.begin(), events.end(), event) != events.end();
     });
 }
 
-bool DownloadRecorder::WaitFinished(int tag, int milliseconds) { return WaitFor(tag, DL_EVENT_FINISHED, milliseconds); }
+bool DownloadRecorder::WaitFinished(int tag) { return WaitFor(tag, DL_EVENT_FINISHED); }
 
 DownloadRecorder::Heard DownloadRecorder::Of(int tag) {
     std::lock_guard<std::mutex> hold(lock_);

@@ -32,10 +32,10 @@ public:
     // A task with this recorder as its callback and context.
     DownloadTask Task(int tag, const std::wstring& url, const std::wstring& savePath);
 
-    // Waits until the task with `tag` has finished; false after `milliseconds`.
-    bool WaitFinished(int tag, int milliseconds = 20000);
-    // Waits until the task with `tag` has heard at least one event of `event`.
-    bool WaitFor(int tag, int event, int milliseconds = 20000);
+    // Waits until the task with `tag` has finished; false only when it never does.
+    bool WaitFinished(int tag);
+    // Waits until the task with `tag` has heard at least one event of `event`; false only when it never does.
+    bool WaitFor(int tag, int event);
     Heard Of(int tag);
 
 private:

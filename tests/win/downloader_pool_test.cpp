@@ -8,12 +8,16 @@
 
 namespace {
 
-// How long Stop took, in milliseconds: far below the 5 s after which a worker would be terminated
-// when the worker saw its stop flag.
-ULONGLONG TimedStop(HTTPDownloader& downloader) {
-    const ULONGLONG start = GetTickCount64();
+// Stops the pool; true when every worker saw its stop flag and none had to be ended by force.
+bool StopsByItself(HTTPDownloader& downloader) {
+    const int forced = downloader.ForcedStops();
     downloader.Stop();
-    return GetTickCount64() - start;
+    return downloader.ForcedStops() == forced;
+}
+
+// Opens the server's gate `name`: the requests it holds go on.
+void OpenGate(const std::string& name) {
+    ASSERT_EQ(FetchText(OperatorUrl(L"/__gate?open=") + std::wstring(name.begin(), name.end())), "open");
 }
 
 class Pool : public ::testing::Test {
@@ -40,7 +44,7 @@ TEST_F(Pool, StartTwiceRunsTwoWorkers) {
 TEST_F(Pool, ATaskQueuedBeforeStartRunsOnStart) {
     HTTPDownloader downloader(2);
     downloader.AddTask(recorder_.Task(1, OperatorUrl(L"/gen/100"), temp_.Path() + L"early.bin"));
-    EXPECT_FALSE(recorder_.WaitFor(1, DL_EVENT_STARTED, 300));
+    EXPECT_TRUE(recorder_.Of(1).events.empty()) << "no worker runs yet";
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(recorder_.WaitFinished(1));
     EXPECT_EQ(recorder_.Of(1).result, DL_OK);
@@ -49,20 +53,27 @@ TEST_F(Pool, ATaskQueuedBeforeStartRunsOnStart) {
 TEST_F(Pool, TwoTasksRunTogetherAndAThirdWaits) {
     HTTPDownloader downloader(2);
     ASSERT_TRUE(downloader.Start());
-    for (int tag = 1; tag <= 3; ++tag)  // each body trickles for about a second
-        downloader.AddTask(recorder_.Task(tag, OperatorUrl(L"/gen/40960?fault=slow"), L""));
+    // Every body stops half-way until the gate opens, so the workers hold their tasks as long as the test says.
+    const std::string gate = UniqueMarker().substr(3);
+    const std::wstring url = OperatorUrl(L"/gen/40960?fault=hold&gate=") + std::wstring(gate.begin(), gate.end());
+    for (int tag = 1; tag <= 3; ++tag)
+        downloader.AddTask(recorder_.Task(tag, url, temp_.Path() + L"held" + std::to_wstring(tag) + L".bin"));
+    ASSERT_TRUE(recorder_.WaitFor(1, DL_EVENT_PROGRESS));
+    ASSERT_TRUE(recorder_.WaitFor(2, DL_EVENT_PROGRESS)) << "both run together";
+    EXPECT_TRUE(recorder_.Of(3).events.empty()) << "the third waits for a worker";
+    OpenGate(gate);
     for (int tag = 1; tag <= 3; ++tag) ASSERT_TRUE(recorder_.WaitFinished(tag));
     const auto first = recorder_.Of(1), second = recorder_.Of(2), third = recorder_.Of(3);
-    EXPECT_LT(std::max(first.startedOrder, second.startedOrder), std::min(first.finishedOrder, second.finishedOrder))
-        << "both started before either finished";
+    EXPECT_EQ(first.result, DL_OK);
+    EXPECT_EQ(third.result, DL_OK);
     EXPECT_GT(third.startedOrder, std::min(first.finishedOrder, second.finishedOrder));
 }
 
-TEST_F(Pool, StopWhileIdleReturnsAtOnceAndThePoolCanStartAgain) {
+TEST_F(Pool, StopWhileIdleEndsEveryWorkerByItselfAndThePoolCanStartAgain) {
     HTTPDownloader downloader(2);
     ASSERT_TRUE(downloader.Start());
-    Sleep(200);  // both workers are waiting for work
-    EXPECT_LT(TimedStop(downloader), 2000u);
+    ASSERT_TRUE(WaitUntil([&] { return downloader.WaitingWorkers() == 2; }));
+    EXPECT_TRUE(StopsByItself(downloader));
     EXPECT_EQ(downloader.WorkerCount(), 0u);
 
     ASSERT_TRUE(downloader.Start());
@@ -77,9 +88,8 @@ TEST_F(Pool, StopDuringThePauseBetweenAttempts) {
     DownloadTask task = recorder_.Task(1, OperatorUrl(L"/gen/50000?fault=cut"), file);
     task.retries = 3;
     downloader.AddTask(task);
-    ASSERT_TRUE(recorder_.WaitFor(1, DL_EVENT_PROGRESS));
-    Sleep(400);  // the cut attempt has failed; the worker pauses before the next one
-    EXPECT_LT(TimedStop(downloader), 2000u);
+    ASSERT_TRUE(WaitUntil([&] { return downloader.PausesBegun() == 1; })) << "the cut attempt failed";
+    EXPECT_TRUE(StopsByItself(downloader));
     const auto heard = recorder_.Of(1);
     EXPECT_EQ(std::count(heard.events.begin(), heard.events.end(), DL_EVENT_FINISHED), 0);
     EXPECT_FALSE(FileExists(file)) << "the partial file is deleted";
@@ -91,7 +101,7 @@ TEST_F(Pool, StopDuringASlowRead) {
     const std::wstring file = temp_.Path() + L"slow.bin";
     downloader.AddTask(recorder_.Task(1, OperatorUrl(L"/gen/400000?fault=slow"), file));
     ASSERT_TRUE(recorder_.WaitFor(1, DL_EVENT_PROGRESS));
-    EXPECT_LT(TimedStop(downloader), 2000u);
+    EXPECT_TRUE(StopsByItself(downloader));
     const auto heard = recorder_.Of(1);
     EXPECT_EQ(std::count(heard.events.begin(), heard.events.end(), DL_EVENT_FINISHED), 0);
     EXPECT_FALSE(FileExists(file));
@@ -103,7 +113,7 @@ TEST_F(Pool, TasksQueuedWhileStoppedAreNeverServed) {
         ASSERT_TRUE(downloader.Start());
         downloader.Stop();
         downloader.AddTask(recorder_.Task(1, OperatorUrl(L"/gen/10"), temp_.Path() + L"never.bin"));
-        EXPECT_FALSE(recorder_.WaitFor(1, DL_EVENT_STARTED, 300));
+        EXPECT_EQ(downloader.WorkerCount(), 0u) << "nobody is left to serve it";
     }
     EXPECT_TRUE(recorder_.Of(1).events.empty());
     EXPECT_FALSE(FileExists(temp_.Path() + L"never.bin"));

@@ -156,8 +156,8 @@ protected:
     }
 
     // Waits for the process to end; records whether any of its windows was visible meanwhile.
-    DWORD WaitForExit(DWORD milliseconds, bool* sawVisibleWindow = nullptr) {
-        const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    DWORD WaitForExit(bool* sawVisibleWindow = nullptr) {
+        const ULONGLONG deadline = GetTickCount64() + kHangMs;
         while (WaitForSingleObject(process_.hProcess, 20) == WAIT_TIMEOUT) {
             if (sawVisibleWindow)
                 for (HWND window : Windows()) *sawVisibleWindow |= IsWindowVisible(window) != FALSE;
@@ -175,17 +175,15 @@ protected:
     }
 
     bool WaitForVisibleWindows(size_t count) {
-        for (int i = 0; i < 500; ++i) {
+        return WaitUntil([&] {
             size_t visible = 0;
             for (HWND window : Windows()) {
                 RECT frame;
                 GetWindowRect(window, &frame);
                 visible += IsWindowVisible(window) && frame.left > -2000;
             }
-            if (visible >= count) return true;
-            Sleep(20);
-        }
-        return false;
+            return visible >= count;
+        });
     }
 
     std::wstring dataDir_;
@@ -198,7 +196,7 @@ TEST_F(LauncherProcess, NormalStartShowsItsWindowsAndClosingEndsWithZero) {
     EXPECT_EQ(ReadIniInt(L"Common", L"RunCount", 0, dataDir_ + L"Ferry.ini"), 1);
     EXPECT_FALSE(ReadIniString(L"Install", L"InstallTime", L"", dataDir_ + L"Ferry.ini").empty());
     for (HWND window : Windows()) PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(10000), 0u);
+    EXPECT_EQ(WaitForExit(), 0u);
 }
 
 TEST_F(LauncherProcess, StartsTheIconAnimationProgramWhenPresent) {
@@ -207,11 +205,9 @@ TEST_F(LauncherProcess, StartsTheIconAnimationProgramWhenPresent) {
     ASSERT_TRUE(CopyFileW((BinDir() + L"kf_stub.exe").c_str(), stub.c_str(), FALSE));
     ASSERT_TRUE(Start(L""));
     EXPECT_TRUE(WaitForVisibleWindows(2));
-    bool started = false;
-    for (int i = 0; i < 250 && !started; ++i, Sleep(20)) started = FileExists(stub + L".log");
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(WaitUntil([&] { return FileExists(stub + L".log"); }));
     for (HWND window : Windows()) PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(10000), 0u);
+    EXPECT_EQ(WaitForExit(), 0u);
 }
 
 TEST_F(LauncherProcess, WindowlessModesEndByThemselvesWithZero) {
@@ -222,7 +218,7 @@ TEST_F(LauncherProcess, WindowlessModesEndByThemselvesWithZero) {
     for (auto& c : cases) {
         ASSERT_TRUE(Start(c.arguments));
         bool sawVisible = false;
-        EXPECT_EQ(WaitForExit(10000, &sawVisible), 0u) << c.arguments;
+        EXPECT_EQ(WaitForExit(&sawVisible), 0u) << c.arguments;
         EXPECT_FALSE(sawVisible) << c.arguments;
         EXPECT_EQ(ReadIniInt(L"Common", L"RunCount", 0, dataDir_ + L"Ferry.ini"), c.runCount) << c.arguments;
         TearDown();
@@ -264,7 +260,7 @@ TEST_F(LauncherProcess, ReportStartsSendOneRequestAndEndWithZeroWhetherTheServic
         for (const Case& c : cases) {
             ASSERT_TRUE(Start(c.arguments));
             bool sawVisible = false;
-            EXPECT_EQ(WaitForExit(15000, &sawVisible), 0u) << c.arguments;
+            EXPECT_EQ(WaitForExit(&sawVisible), 0u) << c.arguments;
             EXPECT_FALSE(sawVisible) << c.arguments;
             const std::wstring guid = ReadIniString(L"Install", L"GUID", L"", dataDir_ + L"Ferry.ini");
             ASSERT_EQ(guid.size(), 32u);

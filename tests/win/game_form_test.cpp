@@ -84,7 +84,11 @@ bool TrayIconExists(HWND window, UINT id) {
 class MenuChooser {
 public:
     explicit MenuChooser(int downs) : thread_([this, downs] { Choose(downs); }) {}
-    ~MenuChooser() { thread_.join(); }
+    // Once the menu's owner has gone on, no menu of it is left to choose from.
+    ~MenuChooser() {
+        done_ = true;
+        thread_.join();
+    }
 
     RECT shownAt{};
     std::atomic<bool> found{false};
@@ -102,7 +106,7 @@ private:
 
     void Choose(int downs) {
         HWND menu = nullptr;
-        for (int waited = 0; waited < 10000 && !(menu = ShownMenu()); waited += 20) Sleep(20);
+        WaitUntil([&] { return (menu = ShownMenu()) != nullptr || done_; });
         if (!menu) return;
         GetWindowRect(menu, &shownAt);
         found = true;
@@ -110,6 +114,7 @@ private:
         PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
     }
 
+    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 
@@ -129,12 +134,12 @@ protected:
         SetBrowserOpenerForTesting([](const std::wstring& url) { g_opened.push_back(url); });
         ShowLauncherForms();
         // Without an HTML engine the login page ends in the error state, which shows the login screen.
-        ASSERT_TRUE(PumpMessages(15000, [&] {
+        ASSERT_TRUE(PumpUntil([&] {
             return IsWindowVisible(Login()) && !app_->formLogin.statusLabel.GetText().empty();
         }));
         ASSERT_EQ(RunBuiltProgram(L"winctl.exe", std::wstring(L"post ") + kClass + L" 1224"), 0u);
-        ASSERT_TRUE(PumpMessages(5000, [&] { return app_->formGame && IsWindowVisible(Game()); }));
-        PumpMessages(200);  // the request went to both launcher windows
+        ASSERT_TRUE(PumpUntil([&] { return app_->formGame && IsWindowVisible(Game()); }));
+        PumpPending();  // the request went to both launcher windows
     }
 
     void TearDown() override { EndLauncher(app_, kClass); }
@@ -180,7 +185,7 @@ protected:
 
     // The login screen is back with a fresh page (without the first run's mark).
     void ExpectLoginScreenBack() {
-        ASSERT_TRUE(PumpMessages(5000, [&] { return !app_->formGame; }));
+        ASSERT_TRUE(PumpUntil([&] { return !app_->formGame; }));
         EXPECT_TRUE(IsWindowVisible(Login()));
         EXPECT_TRUE(IsWindowVisible(Back()));
         std::wstring reloaded = app_->loginUrl;
@@ -221,12 +226,12 @@ TEST_F(GameForm, ARequestFromAnotherProcessShowsItOverTheWorkAreaInPlaceOfTheLog
         EXPECT_EQ(button->cursor, hand);
     // The page Ferry.ini names.
     EXPECT_EQ(Form().view.currentUrl, OperatorUrl(L"/zu2/game?") + Wide(pageMarker_));
-    EXPECT_TRUE(PumpMessages(5000, [&] { return PageLoads() > 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return PageLoads() > 0; }));
     // A second request brings the open window forward rather than making another.
     const HWND first = Game();
     ShowWindow(first, SW_MINIMIZE);
     ASSERT_EQ(RunBuiltProgram(L"winctl.exe", std::wstring(L"post ") + kClass + L" 1224"), 0u);
-    EXPECT_TRUE(PumpMessages(5000, [&] { return !IsIconic(first); }));
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(first); }));
     EXPECT_EQ(Game(), first);
 }
 
@@ -290,7 +295,7 @@ TEST_F(GameForm, OnlyARestoredWindowIsDraggedByItsTitle) {
     Click(Form().minimizeButton);
     EXPECT_TRUE(IsIconic(Game()));
     ShowWindow(Game(), SW_RESTORE);
-    PumpMessages(200);
+    PumpPending();
     ExpectLayout(1250, 700);
 }
 
@@ -356,13 +361,11 @@ TEST_F(GameForm, TheTrayButtonHidesTheWindowBehindAnIconThatBringsItBack) {
     EXPECT_EQ(boxes_.Shown()[0].type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
     EXPECT_FALSE(IsWindowVisible(Game()));
     EXPECT_TRUE(TrayIconExists(Game(), 156));
-    {
-        // The activation news of hiding the window arrive first, as they would before a user's click;
-        // a menu open by then would be cancelled by them.
-        PumpMessages(200);
+    // Wine hands over the X focus news of hiding the window when it gets to them (Windows at once), and
+    // a menu open by then is cancelled by them: a cancelled menu is opened again.
+    for (int attempt = 0; attempt < 5 && !IsWindowVisible(Game()); ++attempt) {
         MenuChooser chooser(1);
         SendMessageW(Game(), UM_TRAY_NOTIFY, 156, WM_RBUTTONUP);
-        EXPECT_TRUE(chooser.found);
     }
     EXPECT_TRUE(IsWindowVisible(Game()));
     EXPECT_FALSE(TrayIconExists(Game(), 156));
@@ -402,7 +405,7 @@ TEST_F(GameForm, TheCloseButtonAsksFirst) {
         EXPECT_EQ(box.caption, L"提示");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
         EXPECT_EQ(box.owner, game);
-        PumpMessages(100);
+        PumpPending();
         EXPECT_EQ(IsWindowVisible(game) != FALSE, answer == IDNO);
         EXPECT_EQ(IsWindowVisible(Login()) != FALSE, answer == IDYES);
     }
@@ -413,12 +416,12 @@ TEST_F(GameForm, ANavigationToReturnToTheLoginClosesTheWindowBeforeAnythingLoads
     // An ordinary navigation stays in the window.
     const std::string stay = UniqueMarker();
     Form().view.Navigate(OperatorUrl(L"/zu2/launcher?") + Wide(stay));
-    EXPECT_TRUE(PumpMessages(5000, [&] { return !ServerRequests(stay).empty(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !ServerRequests(stay).empty(); }));
     ASSERT_TRUE(app_->formGame);
     const std::string leave = UniqueMarker();
     Form().view.Navigate(OperatorUrl(L"/zu2/launcher?wd_returnlogin=1&") + Wide(leave));
     ExpectLoginScreenBack();
-    PumpMessages(500);
+    PumpAWhile();
     EXPECT_TRUE(ServerRequests(leave).empty()) << "the navigation was cancelled";
 }
 
@@ -450,7 +453,8 @@ TEST_F(GameForm, LinksPageTitlesAndNewWindowsOfThePage) {
     const std::string marker = UniqueMarker();
     const std::wstring setup = OperatorUrl(L"/files/setup.exe?") + Wide(marker);
     Form().view.Navigate(setup);
-    PumpMessages(1000);
+    ASSERT_TRUE(PumpUntil([&] { return !g_opened.empty(); }));
+    PumpAWhile();
     EXPECT_EQ(g_opened, std::vector<std::wstring>{setup});
     EXPECT_TRUE(ServerRequests(marker).empty());
 }

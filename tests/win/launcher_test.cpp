@@ -23,8 +23,8 @@ protected:
         return *app_;
     }
 
-    // Runs the launcher (or just its loop); `whileRunning` is called once from inside the loop, as soon
-    // as the windows have come into view or after 300 ms when none will.
+    // Runs the launcher (or just its loop); `whileRunning` is called once from inside the loop as soon as
+    // the windows have come into view, or when a loop that should end by itself has not (a hang).
     int RunWith(std::function<void()> whileRunning, int (*run)() = RunLauncher) {
         pending_ = std::move(whileRunning);
         started_ = GetTickCount64();
@@ -53,8 +53,7 @@ protected:
     }
 
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-        const ULONGLONG waited = GetTickCount64() - started_;
-        if (!InView() && waited < (App().formBack.GetHwnd() ? 15000u : 300u)) return;
+        if (!InView() && GetTickCount64() - started_ < static_cast<ULONGLONG>(kHangMs)) return;
         KillTimer(nullptr, id);
         if (pending_) std::exchange(pending_, nullptr)();
     }

@@ -53,13 +53,18 @@ protected:
         g_opened.clear();
         SetBrowserOpenerForTesting(&RecordOpened);
         ShowLauncherForms();
+        // Beside the form, the test hears what the login view reports.
+        Form().view.notifier.Subscribe(this, &LoginForm::OnViewNotify);
         // Without an HTML engine the login page never shows: the launcher lands in its error state.
-        ASSERT_TRUE(PumpMessages(15000, [&] { return ErrorShown(); }));
+        ASSERT_TRUE(PumpUntil([&] { return ErrorShown(); }));
     }
 
     void TearDown() override {
         if (app_) EndLauncher(app_, kClass);
     }
+
+    void OnViewNotify(unsigned code, uintptr_t, intptr_t) { heard_.push_back(code); }
+    size_t Heard(unsigned code) const { return std::count(heard_.begin(), heard_.end(), code); }
 
     CFormLogin& Form() { return app_->formLogin; }
     HWND Login() { return app_->formLogin.GetHwnd(); }
@@ -83,6 +88,7 @@ protected:
     TestFolders folders_;
     MessageBoxRecorder boxes_;
     std::unique_ptr<CGlobalModule> app_;
+    std::vector<unsigned> heard_;
 };
 
 TEST_F(LoginForm, AStartWhosePageCannotLoadShowsTheRetryTextCentredWithTheTaskbarButtonOnTheBackground) {
@@ -127,7 +133,7 @@ TEST_F(LoginForm, RetryingKeepsTheWindowsWhereTheUserMovedThem) {
     Click(POINT{600, 330});
     EXPECT_TRUE(Form().retried);
     EXPECT_EQ(Form().statusLabel.GetText(), L"正在检测您的网络环境，请稍后...");
-    ASSERT_TRUE(PumpMessages(15000, [&] { return ErrorShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return ErrorShown(); }));
     EXPECT_EQ(Requests(PathOf(app_->loginUrl)), before + 1);
     for (HWND window : {Back(), Login()}) {
         EXPECT_EQ(WindowRect(window).left, 30);
@@ -145,11 +151,12 @@ TEST_F(LoginForm, AfterAReloadNavigationErrorsNoLongerChangeTheWindow) {
     WriteIniString(L"Error", L"ErrorUrl", L"");
     std::wstring reloaded = app_->loginUrl;
     reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
+    const size_t errors = Heard(WN_NAVIGATE_ERROR);
     Click(POINT{1095, 514});  // the reload button
     EXPECT_TRUE(Form().reloading);
     EXPECT_EQ(Form().view.currentUrl, reloaded);
-    ASSERT_TRUE(PumpMessages(10000, [&] { return Requests(PathOf(reloaded)) > 0; }));
-    PumpMessages(1000);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(PathOf(reloaded)) > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return Heard(WN_NAVIGATE_ERROR) > errors; })) << "the reloaded page failed too";
     EXPECT_EQ(Form().statusLabel.GetText(), L"");
     EXPECT_EQ(ReadIniString(L"Error", L"ErrorUrl", L""), L"");
 }
@@ -167,14 +174,14 @@ TEST_F(LoginForm, ExitIsConfirmedWithNoAsTheDefault) {
         const bool byMessage = std::string(c.how) != "close button";
         if (byMessage) EXPECT_EQ(RunBuiltProgram(L"winctl.exe", L"post KivoFerryTest 1230"), 0u);
         else Click(POINT{1053, 123});
-        PumpMessages(5000, [&] { return boxes_.Shown().size() > shown; });
+        PumpUntil([&] { return boxes_.Shown().size() > shown; });
         ASSERT_EQ(boxes_.Shown().size(), shown + 1) << c.how;
         const auto& box = boxes_.Shown().back();
         EXPECT_EQ(box.text, L"此操作將退出遊戲，是否繼續？");
         EXPECT_EQ(box.caption, L"提示");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
         EXPECT_EQ(box.owner, Login());
-        PumpMessages(200);
+        // The answer is acted on before the box's caller returns.
         EXPECT_EQ(IsWindow(Login()) != FALSE, c.answer == IDNO) << c.how;
         if (c.answer == IDNO) {
             EXPECT_TRUE(ErrorShown()) << c.how << ": nothing changed";
@@ -185,9 +192,8 @@ TEST_F(LoginForm, ExitIsConfirmedWithNoAsTheDefault) {
 
 TEST_F(LoginForm, TheMinimiseButtonMinimisesTheBackground) {
     Click(POINT{1021, 126});
-    PumpMessages(300);
     // The owned login window goes with it on Windows; wine's unmanaged windows leave it be.
-    EXPECT_TRUE(IsIconic(Back()));
+    EXPECT_TRUE(PumpUntil([&] { return IsIconic(Back()) != FALSE; }));
     ShowWindow(Back(), SW_RESTORE);
 }
 
@@ -249,7 +255,8 @@ TEST_F(LoginForm, ExeLinksOpenInTheSystemBrowserAndTheLoginPageStays) {
     const std::string marker = UniqueMarker();
     const std::wstring url = OperatorUrl(L"/files/setup.exe?") + std::wstring(marker.begin(), marker.end());
     Form().view.Navigate(url);
-    PumpMessages(1000);
+    ASSERT_TRUE(PumpUntil([&] { return !g_opened.empty(); }));
+    PumpAWhile();
     EXPECT_EQ(g_opened, std::vector<std::wstring>{url});
     EXPECT_TRUE(ServerRequests(marker).empty()) << "the view never loads it";
     EXPECT_EQ(app_->formThirdLogin, nullptr);
@@ -262,7 +269,7 @@ TEST_F(LoginForm, ASocialAccountLinkInANewWindowOpensTheSocialAccountWindowInste
         // What the view does with a new-window request: it takes the navigation over and reports it.
         Form().view.newWindowPending = true;
         Form().view.Navigate(url);
-        ASSERT_TRUE(PumpMessages(5000, [&] {
+        ASSERT_TRUE(PumpUntil([&] {
             return app_->formThirdLogin && app_->formThirdLogin->GetHwnd() != previous &&
                    IsWindowVisible(app_->formThirdLogin->GetHwnd());
         })) << otype;
@@ -280,8 +287,8 @@ TEST_F(LoginForm, ASocialAccountLinkInANewWindowOpensTheSocialAccountWindowInste
 
 TEST_F(LoginForm, AGameWindowRequestedFromAnotherProcessReplacesTheLoginScreenUntilItCloses) {
     ASSERT_EQ(RunBuiltProgram(L"winctl.exe", L"post KivoFerryTest 1224"), 0u);
-    ASSERT_TRUE(PumpMessages(5000, [&] { return app_->formGame && IsWindowVisible(app_->formGame->GetHwnd()); }));
-    PumpMessages(300);  // both windows got the request: still one game window
+    ASSERT_TRUE(PumpUntil([&] { return app_->formGame && IsWindowVisible(app_->formGame->GetHwnd()); }));
+    PumpPending();  // both windows got the request: still one game window
     EXPECT_FALSE(IsWindowVisible(Login()));
     EXPECT_FALSE(IsWindowVisible(Back()));
     RECT work{};
@@ -291,7 +298,7 @@ TEST_F(LoginForm, AGameWindowRequestedFromAnotherProcessReplacesTheLoginScreenUn
     std::wstring reloaded = app_->loginUrl;
     reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
     PostMessageW(app_->formGame->GetHwnd(), WM_CLOSE, 0, 0);
-    ASSERT_TRUE(PumpMessages(5000, [&] { return !app_->formGame; }));
+    ASSERT_TRUE(PumpUntil([&] { return !app_->formGame; }));
     EXPECT_TRUE(IsWindowVisible(Login()));
     EXPECT_TRUE(IsWindowVisible(Back()));
     EXPECT_TRUE(Form().reloading);
@@ -315,8 +322,8 @@ TEST_F(LoginForm, AShownPageMovesTheViewIntoPlaceStartsTheVersionCheckAndCountsT
     // Two completed pages, one active report.
     const std::wstring guid = ReadIniString(L"Install", L"GUID", L"");
     const std::string marker = "&ext_4=" + std::string(guid.begin(), guid.end()) + "&";
-    ASSERT_TRUE(PumpMessages(10000, [&] { return !ServerRequests(marker).empty(); }));
-    PumpMessages(1000);
+    ASSERT_TRUE(PumpUntil([&] { return !ServerRequests(marker).empty(); }));
+    ASSERT_TRUE(PumpUntilDownloadsEnd());
     ASSERT_EQ(ServerRequests(marker).size(), 1u);
     EXPECT_NE(ServerRequests(marker)[0]["path"].asString().find("&ext_1=5&"), std::string::npos);
     // Once reloading, shown pages and errors leave the window alone.

@@ -111,8 +111,7 @@ TEST(Netbar, ProcessesCountOnlyUnderTheirExactFileName) {
     for (const Case& c : cases) {
         const RunningStub stub(c.name);
         ASSERT_TRUE(stub.Started()) << c.name;
-        for (int i = 0; i < 400 && !ProcessRunning(c.name.c_str()); ++i) Sleep(25);
-        ASSERT_TRUE(ProcessRunning(c.name.c_str())) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return ProcessRunning(c.name.c_str()); })) << c.name;
         EXPECT_EQ(DetectNetbar(), c.expected) << c.name;
     }
 }

@@ -23,8 +23,6 @@ std::wstring OperatorUrl(const std::wstring& path) { return FormatText(L"http://
 
 std::string OperatorHostPath(const std::string& path) { return "127.0.0.1:" + std::to_string(OperatorPort()) + path; }
 
-namespace {
-
 std::string FetchText(const std::wstring& url) {
     std::string body;
     HINTERNET session = InternetOpenW(L"kf-tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
@@ -36,8 +34,6 @@ std::string FetchText(const std::wstring& url) {
     InternetCloseHandle(session);
     return body;
 }
-
-}  // namespace
 
 std::vector<Json::Value> ServerRequests(const std::string& marker) {
     Json::Value log;

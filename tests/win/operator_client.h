@@ -13,6 +13,9 @@ std::string OperatorHostPath(const std::string& path);
 // The port of the server; the test fails at once when no server runs.
 int OperatorPort();
 
+// The body of a GET of `url` (empty when it fails).
+std::string FetchText(const std::wstring& url);
+
 // Every request the server has logged whose raw path contains `marker`, oldest first.
 std::vector<Json::Value> ServerRequests(const std::string& marker);
 

@@ -121,42 +121,48 @@ std::wstring RoadTest::LoginUrl(const std::string& extra) const {
     return L"http://127.0.0.1/game?loginType=100&f_ip=" + Wide(OperatorHostPath("/" + marker_)) + Wide(extra);
 }
 
-int RoadTest::RunLoop(int seconds) {
+int RoadTest::RunLoop() {
     if (!IsWindow(app_->formLogin.GetHwnd())) return g_timedOut ? -1 : 0;
     g_timedOut = false;
-    const UINT_PTR timer = SetTimer(nullptr, 0, seconds * 1000, &OnTimeout);
+    const UINT_PTR timer = SetTimer(nullptr, 0, kHangMs, &OnTimeout);
     const int code = RunMessageLoop();
     KillTimer(nullptr, timer);
     return g_timedOut ? -1 : code;
 }
 
-bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug, int seconds) {
+bool RoadTest::RunUpdate(const std::wstring& loginUrl, bool debug) {
     g_timedOut = false;
+    const size_t logged = ReadFileBytes(ClientLogPath(debug)).size();
     StartResourceUpdate(debug, loginUrl);
-    const bool started = RunLoop(seconds) == 0 && !IsWindow(app_->formLogin.GetHwnd());
+    const bool started = RunLoop() == 0 && !IsWindow(app_->formLogin.GetHwnd());
     // The stub client records its command line and ends; later steps must not find it running.
     if (started) {
-        ClientLog(debug);
+        ClientLog(debug, logged);
         WaitForNoClient();
     }
     return started;
 }
 
-bool RoadTest::RunUntilMessage(const std::wstring& loginUrl, int seconds) {
+bool RoadTest::RunUntilMessage(const std::wstring& loginUrl) {
     const size_t before = boxes_.Shown().size();
     StartResourceUpdate(false, loginUrl);
-    return Pump(seconds * 1000, [&] { return boxes_.Shown().size() > before; });
+    return Pump([&] { return boxes_.Shown().size() > before; });
 }
 
-bool RoadTest::Pump(int milliseconds, const std::function<bool()>& done) {
-    return PumpMessages(milliseconds, done);
+bool RoadTest::Pump(const std::function<bool()>& done) { return PumpUntil(done); }
+
+std::wstring RoadTest::ClientLogPath(bool debug) const {
+    return GameFolder() + (debug ? L"zuDebug" : L"zuRelease") + L"\\zu.exe.log";
 }
 
-std::string RoadTest::ClientLog(bool debug) {
-    const std::wstring log = GameFolder() + (debug ? L"zuDebug" : L"zuRelease") + L"\\zu.exe.log";
-    for (int i = 0; i < 200 && !FileExists(log); ++i) Sleep(25);
-    Sleep(50);
-    return ReadFileBytes(log);
+std::string RoadTest::ClientLog(bool debug, size_t after) {
+    std::string log;
+    // The stub writes its line in one piece, but the file exists a moment before it does.
+    WaitUntil([&] {
+        log = ReadFileBytes(ClientLogPath(debug));
+        return log.size() > after && log.back() == '\n';
+    });
+    return log;
 }
 
 std::wstring RoadTest::GameFolder() const {

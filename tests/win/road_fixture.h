@@ -38,22 +38,23 @@ protected:
     // The game-login URL naming this test's server folder as the download host.
     std::wstring LoginUrl(const std::string& extra) const;
 
-    // Starts the update and runs the message loop until the login window closes or `seconds` pass.
-    // True when the window closed (the game started).
-    bool RunUpdate(const std::wstring& loginUrl, bool debug = false, int seconds = 60);
-    // Runs the message loop until the login window closes: the loop's exit code, or -1 after `seconds`
+    // Starts the update and runs the message loop until the login window closes. True when the window
+    // closed (the game started), and then the client has recorded its start.
+    bool RunUpdate(const std::wstring& loginUrl, bool debug = false);
+    // Runs the message loop until the login window closes: the loop's exit code, or -1 when it hangs
     // (the window is closed then).
-    int RunLoop(int seconds);
-    // Starts the update and runs the message loop until a message box is shown; false after `seconds`.
-    bool RunUntilMessage(const std::wstring& loginUrl, int seconds);
-    // Runs the message loop until `done` says so or `milliseconds` pass; whether `done` said so.
-    bool Pump(int milliseconds, const std::function<bool()>& done = nullptr);
+    int RunLoop();
+    // Starts the update and runs the message loop until a message box is shown; false when none comes.
+    bool RunUntilMessage(const std::wstring& loginUrl);
+    // Runs the message loop until `done` says so; false only when it never does.
+    bool Pump(const std::function<bool()>& done);
 
-    // Waits (a few seconds at most) until no program named "zu.exe" runs, so that a client started by an
-    // earlier step or test is not taken for a running game.
+    // Waits (a few seconds at most) until no program named "zu.exe" runs, then ends any that still does, so
+    // that a client started by an earlier step or test is not taken for a running game.
     static void WaitForNoClient();
-    // What the stub client recorded, waiting a little for it; empty when it never started.
-    std::string ClientLog(bool debug = false);
+    // What the stub client recorded, once it holds more than `after` bytes and ends with a whole line.
+    std::string ClientLog(bool debug = false, size_t after = 0);
+    std::wstring ClientLogPath(bool debug = false) const;
     std::wstring GameFolder() const;
     std::string Marker() const { return marker_; }
 

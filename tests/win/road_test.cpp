@@ -17,6 +17,7 @@
 #include "app/profile.h"
 #include "update/update_driver.h"
 #include "update/version_check.h"
+#include "telemetry/netbar.h"
 
 namespace {
 
@@ -76,16 +77,17 @@ TEST_F(Road, TheMainRoadRunsFromTheLoginPagesNavigationToTheStartedGameAndEndsTh
     RestartWithWindows();
     CFormLogin& login = app_->formLogin;
     // Without an HTML engine the login page cannot show: the launcher waits in its error state.
-    ASSERT_TRUE(Pump(15000, [&] { return login.statusLabel.GetText().find(L"异常") != std::wstring::npos; }));
+    ASSERT_TRUE(Pump([&] { return login.statusLabel.GetText().find(L"异常") != std::wstring::npos; }));
     // What the page does when the player signs in: it navigates to the game-login URL.
     const std::wstring url = OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=") + Wide(OperatorHostPath("/" + Marker())) +
                              L"&miniver=pack00000001&server_id=" + Wide(Marker());
+    const size_t logged = ReadFileBytes(ClientLogPath()).size();
     ASSERT_TRUE(login.view.Navigate(url));
-    EXPECT_EQ(RunLoop(60), 0) << "the login window closed and the loop ended with 0";
+    EXPECT_EQ(RunLoop(), 0) << "the login window closed and the loop ended with 0";
     EXPECT_FALSE(IsWindow(login.GetHwnd()));
     EXPECT_TRUE(boxes_.Shown().empty());
     ExpectInstalled();
-    const std::string log = ClientLog();
+    const std::string log = ClientLog(false, logged);
     EXPECT_NE(log.find(" -loadInfo" + std::string(url.begin(), url.end()) + " -payUrl"), std::string::npos) << log;
     EXPECT_FALSE(ServerRequests("/zu2/launcher/?do=server_list&cid=102&scid=zu2_wdzc").empty())
         << "the login window moved on to the server list";
@@ -173,10 +175,11 @@ TEST_F(Road, ARunningClientStopsTheManifestStep) {
     Publish(kGame, v2);
     const std::wstring client = GameFolder() + L"zuRelease\\zu.exe";
     WriteFileBytes(client + L".stay", "");
+    const size_t logged = ReadFileBytes(client + L".log").size();
     ShellExecuteW(nullptr, L"open", client.c_str(), L"running", nullptr, SW_SHOW);
-    for (int i = 0; i < 100 && !FileExists(client + L".log"); ++i) Sleep(50);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(client + L".log").size() > logged; })) << "the client runs";
     Restart();
-    EXPECT_TRUE(RunUntilMessage(LoginUrl("&miniver=pack00000002"), 20));
+    EXPECT_TRUE(RunUntilMessage(LoginUrl("&miniver=pack00000002")));
     DeleteFileW((client + L".stay").c_str());
     ASSERT_FALSE(boxes_.Shown().empty());
     EXPECT_EQ(boxes_.Shown().back().text, L"游戏正在运行不能进行更新操作！");
@@ -196,7 +199,7 @@ TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     RepairGame();  // ignored while an update runs
     EXPECT_TRUE(FileExists(GameFolder()));
     // Let that update end here rather than under the next test's feet.
-    EXPECT_TRUE(Pump(30000, [&] { return !IsWindow(app_->formLogin.GetHwnd()); }));
+    EXPECT_TRUE(Pump([&] { return !IsWindow(app_->formLogin.GetHwnd()); }));
 }
 
 struct FailureCase {
@@ -225,7 +228,7 @@ protected:
             return false;
         };
         StartResourceUpdate(false, LoginUrl(c.extra));
-        EXPECT_TRUE(Pump(30000, shown)) << c.what << ", shown: " << [&] {
+        EXPECT_TRUE(Pump(shown)) << c.what << ", shown: " << [&] {
             std::string all;
             for (const auto& box : boxes_.Shown()) all += std::string(box.text.begin(), box.text.end()) + "|";
             return all;
@@ -235,7 +238,7 @@ protected:
         if (c.stops) {
             EXPECT_FALSE(FileExists(GameFolder() + L"zuRelease\\zu.exe.log")) << c.what;
         } else {  // the update goes on to the game; let it end before the next case
-            EXPECT_TRUE(Pump(30000, [&] { return !IsWindow(app_->formLogin.GetHwnd()); })) << c.what;
+            EXPECT_TRUE(Pump([&] { return !IsWindow(app_->formLogin.GetHwnd()); })) << c.what;
         }
     }
 };
@@ -300,10 +303,10 @@ TEST_F(Road, OnlyAClientNamedExactlyZuExeCountsAsRunning) {
         ASSERT_TRUE(CopyFileW((BinFolder() + L"kf_stub.exe").c_str(), program.c_str(), FALSE));
         WriteFileBytes(program + L".stay", "");
         ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOW);
-        for (int i = 0; i < 100 && !FileExists(program + L".log"); ++i) Sleep(50);
+        ASSERT_TRUE(WaitUntil([&] { return FileExists(program + L".log"); }));
         EXPECT_EQ(IsGameRunning(), std::wstring(name) == L"zu.exe") << std::string(name, name + 6);
         DeleteFileW((program + L".stay").c_str());
-        Sleep(200);
+        EXPECT_TRUE(WaitUntil([&] { return !ProcessRunning(name); })) << "it ends before the next one starts";
     }
 }
 
@@ -331,18 +334,18 @@ TEST_F(Road, TheUpgradeIsOfferedOnlyForANewerVersionInRange) {
         StartVersionCheck();
         StartVersionCheck();  // once per start
         if (!c.offered) {
-            EXPECT_TRUE(Pump(10000, [&] { return !app_->newestVersion.empty(); })) << what;
-            Pump(300);
+            EXPECT_TRUE(Pump([&] { return !app_->newestVersion.empty(); })) << what;
+            EXPECT_TRUE(PumpUntilDownloadsEnd()) << what;
             EXPECT_EQ(boxes_.Shown().size(), boxes) << what;
             EXPECT_FALSE(FileExists(GetUpgraderPath() + L".log")) << what;
             continue;
         }
-        EXPECT_TRUE(Pump(20000, [&] { return !IsWindow(app_->formLogin.GetHwnd()); })) << what << ": the launcher ends";
+        EXPECT_TRUE(Pump([&] { return !IsWindow(app_->formLogin.GetHwnd()); })) << what << ": the launcher ends";
         ASSERT_EQ(boxes_.Shown().size(), boxes + 1) << what;
         EXPECT_EQ(boxes_.Shown().back().text, L"检测到最新版本[" + Wide(c.current) + L"]，确认更新！");
         EXPECT_EQ(boxes_.Shown().back().caption, L"升级提醒");
         EXPECT_EQ(ReadIniString(L"version", L"lastUpgradeVer", L"", GetLastUpgradeIniPath()), Wide(c.current));
-        for (int i = 0; i < 100 && !FileExists(GetUpgraderPath() + L".log"); ++i) Sleep(50);
+        EXPECT_TRUE(WaitUntil([&] { return FileExists(GetUpgraderPath() + L".log"); })) << what;
         EXPECT_NE(ReadFileBytes(GetUpgraderPath() + L".log").find("/S /KVUPGRADE"), std::string::npos) << what;
     }
 }

@@ -45,14 +45,17 @@ protected:
     std::string Guid() { return Narrow(ReadIniString(L"Install", L"GUID", L"")); }
 
     // The counting-page requests that carry this installation's GUID, once `count` have arrived.
-    std::vector<std::string> Counted(size_t count, int waitMs = 10000) {
+    std::vector<std::string> Counted(size_t count) {
         std::vector<std::string> paths;
-        PumpMessages(waitMs, [&] {
-            paths.clear();
-            for (const Json::Value& request : ServerRequests("&ext_4=" + Guid() + "&"))
-                paths.push_back(request["path"].asString());
+        PumpUntil([&] {
+            paths = CountedSoFar();
             return paths.size() >= count;
         });
+        return paths;
+    }
+    std::vector<std::string> CountedSoFar() {
+        std::vector<std::string> paths;
+        for (const Json::Value& request : ServerRequests("&ext_4=" + Guid() + "&")) paths.push_back(request["path"].asString());
         return paths;
     }
 
@@ -107,7 +110,8 @@ TEST_F(Stats, TheActiveReportGoesOutOncePerProcess) {
     app.stats.ReportActive();
     app.stats.ReportActive();
     ASSERT_EQ(Counted(1).size(), 1u);
-    EXPECT_EQ(Counted(2, 1500).size(), 1u) << "a second one never comes";
+    ASSERT_TRUE(PumpUntilDownloadsEnd());
+    EXPECT_EQ(CountedSoFar().size(), 1u) << "a second one never comes";
 }
 
 TEST_F(Stats, TheUninstallSaysWhetherItIsTheInstallDay) {
@@ -129,7 +133,7 @@ TEST_F(Stats, TheSocialAccountLoginGoesToThePixel) {
     const std::string account = UniqueMarker().substr(3);
     Start(L"").stats.ReportThirdInstall(account, L"9", L"weibo", 12);
     const std::string path = "/ps.gif?id=38&la=" + account;
-    ASSERT_TRUE(PumpMessages(10000, [&] { return !ServerRequests(path + "&").empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !ServerRequests(path + "&").empty(); }));
     EXPECT_EQ(ServerRequests(path + "&")[0]["path"].asString(),
               path + "&gid=577&sid=9&e1=Reruzidu&e2=dusk&e3=3000&e4=wd&e5=wd&e6=wd&e7=weibo&e8=12");
 }

@@ -86,15 +86,35 @@ DWORD RunBuiltProgram(const std::wstring& name, const std::wstring& arguments, D
 bool PumpMessages(int milliseconds, const std::function<bool()>& done) {
     const ULONGLONG end = GetTickCount64() + milliseconds;
     MSG message;
-    while (GetTickCount64() < end) {
+    do {
         if (done && done()) return true;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (GetTickCount64() >= end) break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    } while (GetTickCount64() < end);
     return done && done();
+}
+
+bool PumpUntil(const std::function<bool()>& done) { return PumpMessages(kHangMs, done); }
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const ULONGLONG end = GetTickCount64() + kHangMs;
+    while (!done()) {
+        if (GetTickCount64() >= end) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+void PumpPending() { PumpMessages(0); }
+
+void PumpAWhile(int milliseconds) { PumpMessages(milliseconds); }
+
+bool PumpUntilDownloadsEnd() {
+    return PumpUntil([] { return !App().downloader || App().downloader->Idle(); });
 }
 
 void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure) {

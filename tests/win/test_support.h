@@ -81,9 +81,25 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 
+// The ceiling of every wait for something that must happen: reached only when it never will (a hang or a
+// fault), never by a slow or busy machine.
+constexpr int kHangMs = 120000;
+
 // Runs this thread's messages until `done` holds (checked between batches) or `milliseconds` pass;
 // whether `done` held. Without `done` it just runs them for that long.
 bool PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr);
+// Runs this thread's messages until `done` holds; false only when kHangMs pass first.
+bool PumpUntil(const std::function<bool()>& done);
+// Waits, without running messages, until `done` holds; false only when kHangMs pass first.
+bool WaitUntil(const std::function<bool()>& done);
+// Runs the messages already queued for this thread, without waiting for more.
+void PumpPending();
+// For checks that something does not happen: runs this thread's messages for a moment in which it would
+// show if it did. Such a check can miss a fault on a slow machine; it never reports one that is not there.
+void PumpAWhile(int milliseconds = 500);
+// Runs this thread's messages until the application's downloads have all ended (none queued, none
+// served): whatever a test's steps asked of the network has happened by then.
+bool PumpUntilDownloadsEnd();
 
 // A window class of this program that leaves every message to `procedure`.
 void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure = DefWindowProcW);

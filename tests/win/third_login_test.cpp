@@ -83,7 +83,7 @@ protected:
         login.thirdLoginUrl = OperatorUrl(L"/zu2/wd_thirdlogin?otype=") + otype + L"&server_id=9";
         const HWND previous = Form() ? Form()->GetHwnd() : nullptr;
         PostMessageW(login.GetHwnd(), UM_SHOW_THIRD_LOGIN, 0, 0);
-        ASSERT_TRUE(PumpMessages(5000, [&] {
+        ASSERT_TRUE(PumpUntil([&] {
             return Form() && Form()->GetHwnd() != previous && IsWindowVisible(Form()->GetHwnd());
         }));
     }
@@ -125,7 +125,7 @@ TEST_F(ThirdLogin, AResultReachesTheLoginPageTheStatisticsAndClosesTheWindow) {
         BSTR json = SysAllocString(std::wstring(c.json.begin(), c.json.end()).c_str());
         EXPECT_EQ(Call({Number(SC_THIRDLOGIN), Text(json)}), S_OK);
         SysFreeString(json);
-        ASSERT_TRUE(PumpMessages(5000, [&] { return page_.calls == 1 && !IsWindow(window); })) << c.json;
+        ASSERT_TRUE(PumpUntil([&] { return page_.calls == 1 && !IsWindow(window); })) << c.json;
         const CFormLogin& login = app_->formLogin;
         EXPECT_EQ(login.thirdLogin, c.thirdLogin);
         EXPECT_EQ(login.loginAccount, account);
@@ -137,7 +137,7 @@ TEST_F(ThirdLogin, AResultReachesTheLoginPageTheStatisticsAndClosesTheWindow) {
         const std::string pixel = "/ps.gif?id=38&la=" + account + "&gid=577&sid=9&e1=Reruzidu&e2=dusk&e3=3000"
                                   "&e4=wd&e5=wd&e6=wd&e7=weibo&e8=12";
         ++reports;
-        ASSERT_TRUE(PumpMessages(5000, [&] { return ServerRequests(pixel).size() == static_cast<size_t>(reports); }));
+        ASSERT_TRUE(PumpUntil([&] { return ServerRequests(pixel).size() == static_cast<size_t>(reports); }));
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(ThirdLogin, OtherCallsChangeNothing) {
     };
     for (Case& c : cases) {
         EXPECT_EQ(Call(c.args), c.result) << c.what;
-        PumpMessages(300);
+        PumpAWhile(300);
         EXPECT_TRUE(IsWindow(Form()->GetHwnd())) << c.what;
         EXPECT_EQ(page_.calls, 0) << c.what;
         EXPECT_EQ(app_->formLogin.loginAccount, "") << c.what;
@@ -166,7 +166,7 @@ TEST_F(ThirdLogin, OtherCallsChangeNothing) {
     // A command written as digits counts as that number.
     BSTR json = SysAllocString(L"{\"loginaccount\":\"d\"}");
     EXPECT_EQ(Call({Text(digits), Text(json)}), S_OK);
-    EXPECT_TRUE(PumpMessages(5000, [&] { return page_.calls == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return page_.calls == 1; }));
     for (BSTR text : {broken, empty, digits, word, json}) SysFreeString(text);
 }
 
@@ -239,11 +239,11 @@ TEST_F(ThirdLogin, AGameLoginFromItsPageStartsTheUpdateAndShowsTheLoginPageAgain
     const std::wstring url = OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=") + OperatorUrl(L"").substr(7) +
                              L"/kf-no-such-folder&miniver=none&server_id=9";
     Form()->view.Navigate(url);
-    ASSERT_TRUE(PumpMessages(5000, [&] { return app_->updating; }));
+    ASSERT_TRUE(PumpUntil([&] { return app_->updating; }));
     std::wstring reloaded = app_->loginUrl;
     reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
     EXPECT_EQ(Form()->view.currentUrl, reloaded);
-    PumpMessages(5000, [&] { return !boxes_.Shown().empty(); });  // the missing version file is reported
+    EXPECT_TRUE(PumpUntil([&] { return !boxes_.Shown().empty(); })) << "the missing version file is reported";
 }
 
 TEST_F(ThirdLogin, IsTopMostLikeTheLoginWindowWhenSoConfigured) {

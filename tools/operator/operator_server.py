@@ -5,6 +5,7 @@ Besides static files below --root it offers, for tests and benchmarks:
   /gen/<size>[/<name>]  <size> deterministic bytes: byte i is i % 251
   /text?body=<text>     the percent-decoded text as the body (zero bytes included)
   /__log                the request log as JSON: method, raw path, headers, body (latin-1)
+  /__gate?open=<name>   opens the gate <name>: requests held at it go on, later ones pass at once
   /login/init_token_v3  the token service: answers a pay URL as text
   /controller/istat.controller.php, /ps.gif
                         the statistics service's counting page and pixel: "ok" and a 1x1 GIF
@@ -18,6 +19,8 @@ is served as "/<path>?fault=<fault>":
   claim-<n>             announce Content-Length n, send at most the real body, close the connection
   reset                 reset the connection before any header is sent
   slow                  trickle the body, 4 KiB every 100 ms
+  hold                  send the headers and the first half of the body, then wait until the gate named by
+                        the parameter "gate" opens, then send the rest (tests order events this way)
 
 It also serves the operator's web pages (templates in pages/, rendered by web_pages.py) where no static
 file answers, as text/html in UTF-8:
@@ -111,6 +114,14 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.connection.shutdown(socket.SHUT_RDWR)
             return
+        if fault == "hold":
+            half = len(body) // 2
+            self.wfile.write(body[:half])
+            self.wfile.flush()
+            # A gate that never opens is a broken test; the ceiling keeps the server from waiting forever.
+            self.server.gate(self.query()[1].get("gate", [""])[0]).wait(600)
+            self.write_all(body[half:])
+            return
         if fault == "slow":
             for at in range(0, len(body), 4096):
                 self.wfile.write(body[at:at + 4096])
@@ -142,6 +153,9 @@ class Handler(BaseHTTPRequestHandler):
             with self.server.log_lock:
                 body = json.dumps(self.server.log).encode("utf-8")
             return self.send_body(200, body, "application/json")
+        if path == "/__gate":
+            self.server.gate(query.get("open", [""])[0]).set()
+            return self.send_body(200, b"open", "text/plain")
         if fault.startswith("status-"):
             return self.send_body(int(fault[7:]), b"error body", "text/plain")
         if fault == "redirect":
@@ -219,6 +233,13 @@ def main():
     server.pinned_miniver = args.miniver
     server.log = []
     server.log_lock = threading.Lock()
+    gates = {}
+
+    def gate(name):
+        with server.log_lock:
+            return gates.setdefault(name, threading.Event())
+
+    server.gate = gate
     port = server.server_address[1]
     if args.port_file:
         tmp = args.port_file + ".tmp"
