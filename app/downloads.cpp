@@ -7,19 +7,6 @@
 #include "app/global_module.h"
 #include "app/messages.h"
 
-namespace {
-
-const std::wstring& TempFolder() {
-    static const std::wstring folder = [] {
-        wchar_t path[260] = {};
-        GetTempPathW(260, path);
-        return std::wstring(path);
-    }();
-    return folder;
-}
-
-}  // namespace
-
 void CGlobalModule::Queue(DownloadTask& task) {
     if (!downloader) return;
     if (!downloader->Started()) downloader->Start();
@@ -33,7 +20,7 @@ void CGlobalModule::DownloadToTemp(const std::wstring& url, int tag, const std::
     DownloadTask task;
     task.url = url;
     task.tag = tag;
-    task.savePath = TempFolder() + fileName;
+    task.savePath = tempDir + fileName;
     task.nameFromUrl = fileName.empty();
     if (!mirrors.empty()) {
         task.urls = mirrors;

@@ -70,6 +70,12 @@ std::wstring GetUpgradeDir() {
     return dir;
 }
 
+std::wstring GetTempDir() {
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+    return length > 0 && length <= MAX_PATH ? std::wstring(path, length) : std::wstring();
+}
+
 std::wstring GetLastUpgradeIniPath() { return GetUpgradeDir() + L"LastUpgrade.ini"; }
 
 std::wstring GetUpgraderPath() { return GetUpgradeDir() + L"KivoFerryUpgrade.exe"; }

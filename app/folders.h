@@ -14,6 +14,9 @@ std::wstring GetUpgradeDir();
 std::wstring GetLastUpgradeIniPath();
 std::wstring GetUpgraderPath();
 
+// The user's temporary folder, with a trailing "\".
+std::wstring GetTempDir();
+
 // Creates every missing folder along a "\"-separated path; false at the first one that cannot be made.
 bool CreateDirectories(const std::wstring& path);
 

@@ -3,9 +3,10 @@
 #include "app/build_hosts.h"
 #include "app/core/login_url.h"
 #include "app/core/run_mode.h"
-#include "update/update_driver.h"
 #include "app/folders.h"
 #include "app/profile.h"
+#include "update/update_driver.h"
+#include "update/update_state.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ CGlobalModule::CGlobalModule(const ModuleSetup& setup)
     debugDir = clientFolder + L"zuDebug/";
     clientExe = L"zu.exe";
     LoadConfiguration(setup.now);
+    updateState = std::make_unique<UpdateState>();
+    tempDir = GetTempDir();
     downloader = std::make_unique<HTTPDownloader>(2);
     plainHttp = std::make_unique<PlainHttpGet>();
     downloadCallback = OnDownloadEvent;
@@ -45,11 +48,28 @@ CGlobalModule::CGlobalModule(const ModuleSetup& setup)
 }
 
 CGlobalModule::~CGlobalModule() {
-    // The workers go first: nobody makes a status text after this, and those never delivered are freed.
-    downloader.reset();
+    Shutdown();
+    // Nobody makes a status text after the workers are gone; those never delivered are freed.
     for (std::wstring* text : statusTexts_) delete text;
     DeleteCriticalSection(&lock);
 }
+
+void CGlobalModule::Shutdown() {
+    shuttingDown_ = true;
+    // The workers first: they use the update state, the forms' windows and the folders.
+    if (downloader) downloader->Stop();
+    // Then every browser control, each in its form, before the caller ends COM.
+    formThirdLogin.reset();
+    formGame.reset();
+    FreeRetiredForms();
+    formLogin.view.ReleaseControl();
+}
+
+void CGlobalModule::Retire(std::unique_ptr<CKVForm> form) {
+    if (form) retiredForms_.push_back(std::move(form));
+}
+
+void CGlobalModule::FreeRetiredForms() { retiredForms_.clear(); }
 
 bool CGlobalModule::PreTranslateMessage(MSG& message) {
     // Only the form in the foreground filters; the background form never does.

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,8 @@
 #include "net/http_downloader.h"
 #include "net/plain_http_get.h"
 #include "telemetry/install_stats.h"
+
+struct UpdateState;
 
 // What a start is given from outside; the defaults are this process's command line and clock.
 struct ModuleSetup {
@@ -39,6 +42,19 @@ public:
     CGlobalModule(const CGlobalModule&) = delete;
     CGlobalModule& operator=(const CGlobalModule&) = delete;
     virtual ~CGlobalModule();
+
+    // Ends the process's work in the order its parts depend on each other: the download workers (and
+    // the unpacking they run) stop, then every window and browser control goes, while COM is still up.
+    // Safe to call more than once; the destructor calls it too.
+    void Shutdown();
+    // Set once Shutdown has begun: long work on the workers ends at its next step.
+    bool ShuttingDown() const { return shuttingDown_; }
+
+    // A form whose window has gone, kept until the message loop is back at its top: its own code may
+    // still be on the stack below the message that ended it (a message box's loop runs others).
+    void Retire(std::unique_ptr<CKVForm> form);
+    // Frees the retired forms; called by the message loop between messages.
+    void FreeRetiredForms();
 
     // The message loop's filter: true when the foreground form consumed the message.
     virtual bool PreTranslateMessage(MSG& message);
@@ -75,7 +91,6 @@ public:
     CFormLogin formLogin;
     std::unique_ptr<CFormGame> formGame;
     std::unique_ptr<CFormThirdLogin> formThirdLogin;
-    std::unique_ptr<CFormGame> retiredGameForm;  // a closed game window's object, freed at the next one
     std::unique_ptr<HTTPDownloader> downloader;
     std::unique_ptr<PlainHttpGet> plainHttp;
     // Hears every download the application queues; tests may put their own in its place.
@@ -103,9 +118,12 @@ public:
     std::wstring debugDir;
     std::wstring clientExe;
     bool versionCheckStarted = false;  // the version check runs once per start
-    bool updating = false;
-    bool repairing = false;
+    // Read and written from the UI thread and the download workers.
+    std::atomic<bool> updating{false};
+    std::atomic<bool> repairing{false};
     CRITICAL_SECTION lock;
+    std::unique_ptr<UpdateState> updateState;
+    std::wstring tempDir;  // the user's temporary folder, with a trailing "\"
     std::wstring resInfoVersion;
     std::vector<std::wstring> packageFolders;
 
@@ -120,6 +138,8 @@ private:
 
     std::wstring commandLine_;
     std::tm startTime_;
+    std::atomic<bool> shuttingDown_{false};
+    std::vector<std::unique_ptr<CKVForm>> retiredForms_;
     std::mutex statusTextsLock_;
     std::set<std::wstring*> statusTexts_;
 };

@@ -3,9 +3,9 @@
 #include "app/global_module.h"
 #include "app/launcher.h"
 
-// Built during static initialisation: configuration is read and the run counted before wWinMain.
-static CGlobalModule g_module;
-
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    // Not a static: the application object is taken down in order inside LauncherMain (workers, then
+    // windows and browser controls, then COM), never by static destruction behind the CRT's back.
+    CGlobalModule app;
     return LauncherMain(instance, showCommand);
 }

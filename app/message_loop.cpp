@@ -11,7 +11,6 @@ void ShowGameForm(CGlobalModule& app) {
         app.formGame->BringToFront();
         return;
     }
-    app.retiredGameForm.reset();
     app.formGame = std::make_unique<CFormGame>();
     app.formGame->SetRect(RECT{0, 0, 1250, 700});
     app.formGame->Create(app.formLogin.gamePageUrl);
@@ -20,9 +19,12 @@ void ShowGameForm(CGlobalModule& app) {
     ShowWindow(app.formBack.GetHwnd(), SW_HIDE);
 }
 
+// The window being replaced may be the one whose code is on the stack (a message box of its own runs this
+// message): its object is retired, not freed.
 void ShowThirdLoginForm(CGlobalModule& app) {
     if (app.formThirdLogin && IsWindow(app.formThirdLogin->GetHwnd()))
         SendMessageW(app.formThirdLogin->GetHwnd(), UM_CLOSE_THIRD_LOGIN, 0, 0);
+    app.Retire(std::move(app.formThirdLogin));
     app.formThirdLogin = std::make_unique<CFormThirdLogin>();
     app.formThirdLogin->SetRect(RECT{0, 0, 800, 600});
     app.formThirdLogin->Create(app.formLogin.thirdLoginUrl);
@@ -32,7 +34,7 @@ void ShowThirdLoginForm(CGlobalModule& app) {
 // The game window is going: the login screen comes back with a fresh page.
 void RestoreLoginScreen(CGlobalModule& app) {
     // Its window procedure is still on the stack below this message; the object goes later.
-    app.retiredGameForm = std::move(app.formGame);
+    app.Retire(std::move(app.formGame));
     const HWND back = app.formBack.GetHwnd(), login = app.formLogin.GetHwnd();
     app.formLogin.ReloadLoginPage();
     SetWindowPos(back, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
@@ -76,6 +78,8 @@ int RunMessageLoop() {
         if (HasApp() && App().PreTranslateMessage(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        // Back at the top: no form's code is on the stack.
+        if (HasApp()) App().FreeRetiredForms();
     }
     return static_cast<int>(message.wParam);
 }

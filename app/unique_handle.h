@@ -28,6 +28,8 @@ public:
         return &value_;
     }
     explicit operator bool() const { return value_ != Invalid(); }
+    // Gives the handle up without closing it.
+    T release() { return std::exchange(value_, Invalid()); }
     void reset(T value = Invalid()) {
         if (value_ != Invalid()) Close(value_);
         value_ = value;

@@ -56,7 +56,9 @@ struct PostData {
 
 }  // namespace
 
-CBrowserView::~CBrowserView() {
+CBrowserView::~CBrowserView() { ReleaseControl(); }
+
+void CBrowserView::ReleaseControl() {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     host_.reset();
 }

@@ -26,6 +26,9 @@ public:
     // Navigates the control; a non-empty body is posted as a form, up to its first zero byte.
     bool Navigate(const std::wstring& url, const char* postBody = nullptr);
     void Refresh();
+    // Closes the view and lets go of the control; for the end of the process, before COM ends. Never
+    // from inside one of the control's own events.
+    void ReleaseControl();
     // The script object of the current top-level document (the caller releases it), or null.
     IDispatch* GetDocumentScript();
     void FocusDocument();

@@ -152,6 +152,8 @@ void CFormThirdLogin::OnViewNotify(unsigned code, uintptr_t param, intptr_t) {
         case WN_GAME_LOGIN:
         case WN_GAME_LOGIN_DEBUG: {
             StartResourceUpdate(code == WN_GAME_LOGIN_DEBUG, view.currentUrl);
+            // A message box of the update runs other messages: one of them may have closed this window.
+            if (!IsWindow(window)) break;
             std::wstring url = App().loginUrl;
             ReplaceAll(url, L"&regtimes=1", L"");
             view.Navigate(url);

@@ -68,7 +68,45 @@ void ResolveTargetName(DownloadTask& task) {
     task.nameFromUrl = task.uniqueNameFromUrl = false;
 }
 
+// Lends an attempt's request to Stop for as long as the attempt runs.
+class PublishedRequest {
+public:
+    PublishedRequest(DownloadWorker& worker, UniqueInternet& request) : worker_(worker), request_(request) {
+        worker_.PublishRequest(request_.get());
+    }
+    ~PublishedRequest() {
+        // Closed by Stop already: the handle's value may be another object's by now.
+        if (!worker_.WithdrawRequest()) request_.release();
+    }
+    PublishedRequest(const PublishedRequest&) = delete;
+    PublishedRequest& operator=(const PublishedRequest&) = delete;
+
+private:
+    DownloadWorker& worker_;
+    UniqueInternet& request_;
+};
+
 }  // namespace
+
+void DownloadWorker::PublishRequest(void* request) {
+    std::lock_guard<std::mutex> hold(requestLock_);
+    request_ = request;
+    requestClosed_ = false;
+}
+
+bool DownloadWorker::WithdrawRequest() {
+    std::lock_guard<std::mutex> hold(requestLock_);
+    request_ = nullptr;
+    return !requestClosed_;
+}
+
+void DownloadWorker::CloseRequestForStop() {
+    std::lock_guard<std::mutex> hold(requestLock_);
+    if (!request_) return;
+    InternetCloseHandle(static_cast<HINTERNET>(request_));
+    request_ = nullptr;
+    requestClosed_ = true;
+}
 
 int DownloadWorker::Download(DownloadTask& task) {
     CrackedUrl parts;
@@ -82,6 +120,7 @@ int DownloadWorker::Download(DownloadTask& task) {
     if (Stopping()) return DL_STOPPED;
     UniqueInternet request(OpenRequest(connection.get(), task, parts.path));
     if (!request) return DL_REQUEST_FAILED;
+    const PublishedRequest published(*this, request);
     if (Stopping()) return DL_STOPPED;
     void* body = task.postData ? const_cast<char*>(task.postData->data()) : nullptr;
     const DWORD bodyLength = task.postData ? static_cast<DWORD>(task.postLength) : 0;

@@ -82,10 +82,12 @@ bool HTTPDownloader::Start() {
 }
 
 void HTTPDownloader::Stop() {
-    // Every worker is told first, so that they wind down together rather than one after another.
+    // Every worker is told first, so that they wind down together rather than one after another; a
+    // worker waiting on the network is woken by the end of its request.
     for (auto& worker : workers_) {
         worker->holder.stop = 1;
         SetEvent(worker->wakeEvent);
+        worker->CloseRequestForStop();
     }
     for (auto& worker : workers_) {
         HANDLE& thread = worker->holder.thread;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <list>
 #include <memory>
+#include <mutex>
 
 #include "net/download_task.h"
 #include "net/thread_holder.h"
@@ -28,6 +29,13 @@ public:
     CThreadHolder holder;
     HANDLE wakeEvent = nullptr;
 
+    // The request of the attempt in flight, while one is: closing it ends a read or a send that waits on
+    // a silent server. Stop does, after setting the stop flag; the attempt then leaves the handle alone.
+    void PublishRequest(void* request);
+    // Takes the request back at the end of its attempt; false when Stop has closed it already.
+    bool WithdrawRequest();
+    void CloseRequestForStop();
+
 private:
     void ServeTask(DownloadTask& task);
     bool PauseBetweenAttempts();
@@ -35,6 +43,9 @@ private:
     bool Stopping() const { return holder.Stopping(); }
 
     HTTPDownloader* pool_;
+    std::mutex requestLock_;
+    void* request_ = nullptr;  // under requestLock_
+    bool requestClosed_ = false;
     char buffer_[10240];
 };
 

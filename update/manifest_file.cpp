@@ -74,7 +74,7 @@ void ManifestFile::Queue(const ManifestEntry& entry) const {
                            entry.DisplayText(), entry.ServerPath());
 }
 
-int ManifestFile::CompareWith(const ManifestFile& local) {
+int64_t ManifestFile::CompareWith(const ManifestFile& local) {
     toFetch = 0;
     fetched = 0;
     std::vector<const ManifestEntry*> changed;
@@ -84,10 +84,10 @@ int ManifestFile::CompareWith(const ManifestFile& local) {
         changed.push_back(&entry);
     }
     toFetch = static_cast<int>(changed.size());
-    int bytes = 0;
+    int64_t bytes = 0;
     for (const ManifestEntry* entry : changed) {
         Queue(*entry);
-        bytes += static_cast<int>(entry->size);
+        bytes += entry->size;
     }
     return bytes;
 }
@@ -143,10 +143,10 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     }
 
     const std::wstring localManifest = FindLocalManifest(ManifestPrefix(index));
-    int bytes = 0;
+    int64_t bytes = 0;
     if (localManifest.empty()) {
         manifest.FetchAll();
-        bytes = static_cast<int>(manifest.payload.totalSize);
+        bytes = static_cast<int64_t>(manifest.payload.totalSize);
     } else {
         state.local[index] = std::make_unique<ManifestFile>(index);
         if (!state.local[index]->LoadFromFile(localManifest)) {

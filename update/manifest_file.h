@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,7 @@ public:
     bool LoadFromFile(const std::wstring& filePath);
     // Queues every entry of this manifest that `local` lacks or holds with another hash; the bytes
     // they add up to.
-    int CompareWith(const ManifestFile& local);
+    int64_t CompareWith(const ManifestFile& local);
     // Queues every entry.
     void FetchAll();
     // Inflates one downloaded entry into place; true exactly once, when the last entry is written.

@@ -40,6 +40,9 @@ public:
     }
 
     bool OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) override {
+        // Leaving the launcher ends the unpacking between two files; the next start installs the package
+        // again, since its manifests come last.
+        if (App().ShuttingDown()) return false;
         const std::wstring directory = App().gameDir + folder;
         EnsureFolder(directory);
         const std::wstring path = directory + name;

@@ -13,6 +13,7 @@
 #include "app/profile.h"
 #include "app/unique_handle.h"
 #include "update/core/manifest_format.h"
+#include "update/core/path_safety.h"
 #include "update/core/version_rules.h"
 #include "update/download_tags.h"
 #include "update/file_io.h"
@@ -31,6 +32,13 @@ const wchar_t* ExeSection() { return App().debugClient ? L"exeD" : L"exe"; }
 void StopForBadVersions() {
     ShowMessageBox(nullptr, L"获取版本信息失败", L"Error", MB_OK);
     App().updating = false;
+}
+
+// Whether a version text from the server names a file of ours: long enough for its tag, and a tag that
+// is one plain file name ("/../.." would reach outside the game folder).
+template <typename NameOf>
+bool NamesAFile(const std::wstring& version, NameOf nameOf) {
+    return version.size() >= 4 && IsSafeFileName(nameOf(version));
 }
 
 // Whether the client folder holds two files whose names contain "manifest".
@@ -57,13 +65,15 @@ void OnProgress(DownloadTask& task, int contentLength, int bytes) {
     CGlobalModule& app = App();
     if (task.tag == DT_FILE || task.tag == DT_FILE_SPECIAL) {
         EnterCriticalSection(&app.lock);
-        const uint32_t transferred = static_cast<uint32_t>(state.AddTransferred(bytes));
-        const uint32_t total = static_cast<uint32_t>(state.totalToFetch.load());
-        if (total != 0) PostProgress(static_cast<float>(transferred) / static_cast<float>(total));
+        const int64_t transferred = state.AddTransferred(bytes);
+        const int64_t total = state.totalToFetch.load();
+        if (total > 0) PostProgress(static_cast<float>(static_cast<double>(transferred) / static_cast<double>(total)));
         LeaveCriticalSection(&app.lock);
     } else if (task.tag == DT_PACKAGE) {
-        const uint32_t transferred = static_cast<uint32_t>(state.AddTransferred(bytes));
-        if (contentLength != 0) PostProgress(static_cast<float>(transferred) / static_cast<float>(uint32_t(contentLength)));
+        const int64_t transferred = state.AddTransferred(bytes);
+        // The length travels as the callback's int: a package over 2 GiB arrives negative.
+        const double length = static_cast<double>(static_cast<uint32_t>(contentLength));
+        if (contentLength != 0) PostProgress(static_cast<float>(static_cast<double>(transferred) / length));
     }
 }
 
@@ -83,7 +93,7 @@ void OnFinished(DownloadTask& task, int result) {
     const bool ok = result == DL_OK;
     switch (task.tag) {
     case DT_VERSION_INI: if (ok) CheckVersion(task.savePath); break;
-    case DT_UPGRADER: if (ok) RunUpgrader(task.savePath); break;
+    case DT_UPGRADER: ok ? RunUpgrader(task.savePath) : UpgradeFailed(L"下载升级程序失败，请稍后重试！"); break;
     case DT_INSTALL_REPORT:
     case DT_UNINSTALL_REPORT: PostMessageW(App().formLogin.GetHwnd(), UM_EXIT_LAUNCHER, 0, 0); break;
     case DT_VER_JS: ok ? OnVerJs(task.savePath) : void(ShowMessageBox(nullptr, L"获取JS版本信息失败", L"Error", MB_OK)); break;
@@ -117,9 +127,10 @@ int OnDownloadEvent(DownloadTask* task, int event, int a, int b) {
 
 void StartResourceUpdate(bool debug, const std::wstring& loadInfo) {
     CGlobalModule& app = App();
-    if (app.updating || app.repairing) return;
-    app.updating = true;
-    app.repairing = false;
+    if (app.repairing) return;
+    // One update at a time: the workers of a running one use the manifests a second would replace.
+    bool idle = false;
+    if (!app.updating.compare_exchange_strong(idle, true)) return;
     app.loadInfo = loadInfo;
     app.debugClient = debug;
     app.clientDir = app.baseDir + app.clientFolder + (debug ? L"zuDebug/" : L"zuRelease/");
@@ -136,7 +147,7 @@ void OnMiniverIni(const std::wstring& path) {
     App().resInfoVersion = ReadIniString(L"res", L"resinfover", L"", path);
     if (HasTwoManifests()) return ManifestStep(path);
     const std::wstring pack = ReadIniString(ExeSection(), L"pack", L"", path);
-    if (pack.size() < 4) return StopForBadVersions();
+    if (!NamesAFile(pack, PackageName)) return StopForBadVersions();
     RequestPackage(pack);
 }
 
@@ -145,10 +156,11 @@ void ManifestStep(const std::wstring& path) {
     UpdateState& state = TheUpdateState();
     const std::wstring versions[2] = {ReadIniString(ExeSection(), L"manifest1", L"", path),
                                       ReadIniString(ExeSection(), L"manifest2", L"", path)};
-    if (versions[0].size() < 4 || versions[1].size() < 4) return StopForBadVersions();
     std::wstring names[2];
     bool present[2];
     for (int i = 0; i < 2; ++i) {
+        if (!NamesAFile(versions[i], [i](const std::wstring& v) { return ManifestPrefix(i) + TagOf(v); }))
+            return StopForBadVersions();
         names[i] = ManifestPrefix(i) + TagOf(versions[i]);
         present[i] = PathFileExistsW((app.clientDir + names[i]).c_str()) != FALSE;
     }
@@ -173,14 +185,13 @@ void UpdateComplete() { LaunchGame(); }
 
 void RepairGame() {
     CGlobalModule& app = App();
+    // Never beside an update: its workers write into the folder a repair deletes.
+    if (app.updating || app.repairing) return;
     if (IsGameRunning()) {
         ShowMessageBox(nullptr, L"游戏正在运行不能进行修复操作！", L"Warning", MB_OK);
-        app.updating = false;
         return;
     }
-    if (app.updating || app.repairing) return;
     app.repairing = true;
-    app.updating = false;
     DeleteDirectoryTree(app.gameDir.substr(0, app.gameDir.size() - 1));
     app.repairing = false;
 }

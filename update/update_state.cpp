@@ -2,14 +2,12 @@
 
 #include <windows.h>
 
+#include "app/global_module.h"
 #include "update/file_io.h"
 
-UpdateState& TheUpdateState() {
-    static UpdateState state;
-    return state;
-}
+UpdateState& TheUpdateState() { return *App().updateState; }
 
-int UpdateState::AddTransferred(int bytes) {
+int64_t UpdateState::AddTransferred(int bytes) {
     const float now = static_cast<float>(GetTickCount());
     if (windowStart == 0.0f) {
         windowStart = now;
@@ -37,10 +35,10 @@ void UpdateState::ResetUpdateState() {
     }
 }
 
-void UpdateState::SetBytesToFetch(int index, int bytes) {
+void UpdateState::SetBytesToFetch(int index, int64_t bytes) {
     bytesToFetch[index] = bytes;
-    int total = 0;
-    for (int known : bytesToFetch) {
+    int64_t total = 0;
+    for (int64_t known : bytesToFetch) {
         if (known < 0) break;
         total += known;
     }

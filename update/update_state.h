@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "update/manifest_file.h"
@@ -10,10 +11,11 @@
 struct UpdateState {
     std::unique_ptr<ManifestFile> current[2];
     std::unique_ptr<ManifestFile> local[2];
-    int bytesToFetch[2] = {-1, -1};
-    std::atomic<int> totalToFetch{0};
-    std::atomic<int> transferred{0};
-    std::atomic<int> windowBytes{0};
+    // Byte counts are 64-bit: one update may change more than 2 GiB.
+    int64_t bytesToFetch[2] = {-1, -1};
+    std::atomic<int64_t> totalToFetch{0};
+    std::atomic<int64_t> transferred{0};
+    std::atomic<int64_t> windowBytes{0};
     float windowStart = 0.0f;
     float rate = 0.0f;
     std::atomic<int> pendingManifests{0};
@@ -27,9 +29,10 @@ struct UpdateState {
     // last pending one, runs the final step.
     void FinishManifest(int index);
     // Counts received bytes and keeps the transfer rate over windows of at least a second; the new total.
-    int AddTransferred(int bytes);
+    int64_t AddTransferred(int bytes);
     // Sets bytes to fetch of one manifest and the total of the known ones.
-    void SetBytesToFetch(int index, int bytes);
+    void SetBytesToFetch(int index, int64_t bytes);
 };
 
+// The application's: it lives as long as the application object, whose workers stop first.
 UpdateState& TheUpdateState();

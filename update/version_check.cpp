@@ -74,8 +74,16 @@ void CheckVersion(const std::wstring& versionIniPath) {
     if (app.downloader) app.DownloadUrl(DT_UPGRADER, app.versionDownloadUrl, GetUpgraderPath(), false);
 }
 
+void UpgradeFailed(const wchar_t* text) {
+    // The windows were hidden for the hand-over: without it the player must see the launcher again.
+    CGlobalModule& app = App();
+    ShowWindow(app.formBack.GetHwnd(), SW_SHOWNA);
+    ShowWindow(app.formLogin.GetHwnd(), SW_SHOWNA);
+    ShowMessageBox(app.formLogin.GetHwnd(), text, L"升级提醒", MB_OK);
+}
+
 void RunUpgrader(const std::wstring& upgraderPath) {
-    if (!StartElevated(upgraderPath)) return;
+    if (!StartElevated(upgraderPath)) return UpgradeFailed(L"启动升级程序失败，请稍后重试！");
     WriteIniString(L"version", L"lastUpgradeVer", App().newestVersion, GetLastUpgradeIniPath());
     PostMessageW(App().formLogin.GetHwnd(), UM_EXIT_LAUNCHER, 0, 0);
 }

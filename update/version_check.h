@@ -7,5 +7,8 @@
 void StartVersionCheck();
 // Decides from the downloaded version ini; may ask the user, hide the windows and fetch the upgrader.
 void CheckVersion(const std::wstring& versionIniPath);
-// Starts the downloaded upgrader (elevated when this process is not) and ends the launcher.
+// Starts the downloaded upgrader (elevated when this process is not) and ends the launcher; when it
+// cannot start, the failure's message.
 void RunUpgrader(const std::wstring& upgraderPath);
+// The hand-over did not happen (`text` says why): the launcher's windows come back with the message.
+void UpgradeFailed(const wchar_t* text);

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <cstdlib>
+#include <random>
 
 #include "app/core/text.h"
 #include "app/global_module.h"
@@ -39,7 +39,10 @@ void RequestMiniverIni(const std::wstring& miniver) {
 }
 
 void RequestBetaVer() {
-    Request(FormatText(L"swf/config_as/betaVer.txt?%d", std::rand()), L"betaVer.txt", DT_BETA_VER);
+    // A query of its own on every start keeps caches on the way from answering with an old text.
+    std::random_device random;
+    const int breaker = std::uniform_int_distribution<int>(0, 32767)(random);
+    Request(FormatText(L"swf/config_as/betaVer.txt?%d", breaker), L"betaVer.txt", DT_BETA_VER);
 }
 
 void OnVerJs(const std::wstring& path) { RequestMiniverIni(MiniverFromVerJs(ReadText(path))); }

@@ -198,6 +198,7 @@ TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     StartResourceUpdate(false, LoginUrl("&miniver=pack00000001"));
     RepairGame();  // ignored while an update runs
     EXPECT_TRUE(FileExists(GameFolder()));
+    EXPECT_TRUE(app_->updating) << "and the update is still the one running";
     // Let that update end here rather than under the next test's feet.
     EXPECT_TRUE(Pump([&] { return !IsWindow(app_->formLogin.GetHwnd()); }));
 }
@@ -291,6 +292,35 @@ TEST_F(FailedDownloads, InTheManifestStep) {
         WriteFileBytes(client + L"zu.manifestmain0001", main1);
         WriteFileBytes(client + L"zus.manifestspec0002", special1);
         Expect(c);
+    }
+}
+
+TEST_F(Road, VersionTextsThatWouldNameAPathOutsideTheClientFolderStopTheUpdate) {
+    Publish(kGame, PublishVersions());
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    const struct {
+        const char* what;
+        const char* exe;
+        bool installed;  // the manifest step; else the package
+    } cases[] = {
+        {"manifest1", "pack=pack00000001\r\nmanifest1=/../../x\r\nmanifest2=spec00000002\r\n", true},
+        {"manifest2", "pack=pack00000001\r\nmanifest1=main00000001\r\nmanifest2=..\\..\\..\\x\r\n", true},
+        {"pack", "pack=/../../../x\r\nmanifest1=main00000001\r\nmanifest2=spec00000002\r\n", false},
+        {"a device", "pack=pack:CON\r\nmanifest1=main00000001\r\nmanifest2=spec00000002\r\n", false},
+    };
+    for (const auto& c : cases) {
+        if (!c.installed) DeleteDirectoryTree(ForwardSlashes(GameFolder().substr(0, GameFolder().size() - 1)));
+        Serve(L"miniver_vbad.ini", std::string("[res]\r\nresinfover=1.0.0.7\r\n[exe]\r\n") + c.exe);
+        Restart();
+        const size_t before = RequestedPaths().size();
+        ASSERT_TRUE(RunUntilMessage(LoginUrl("&miniver=bad"))) << c.what;
+        EXPECT_EQ(boxes_.Shown().back().text, L"获取版本信息失败") << c.what;
+        EXPECT_FALSE(app_->updating) << c.what;
+        ASSERT_TRUE(PumpUntilDownloadsEnd());
+        const auto paths = RequestedPaths();
+        const std::vector<std::string> later(paths.begin() + before, paths.end());
+        EXPECT_FALSE(Requested(later, "manifest")) << c.what;
+        EXPECT_FALSE(Requested(later, "zu.zip")) << c.what;
     }
 }
 

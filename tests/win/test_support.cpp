@@ -6,6 +6,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "app/build_hosts.h"
 #include "app/core/text.h"
@@ -33,6 +34,7 @@ MessageBoxRecorder::MessageBoxRecorder() {
     previous_ =
         SetMessageBoxHandler([this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
             shown_.push_back({owner, text, caption, type});
+            if (whileShown_) std::exchange(whileShown_, nullptr)();
             if (answers_.empty()) return IDOK;
             const int answer = answers_.front();
             answers_.pop_front();

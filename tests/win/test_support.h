@@ -59,11 +59,14 @@ public:
     ~MessageBoxRecorder();
 
     void Answer(int button) { answers_.push_back(button); }
+    // Runs `action` while the next box is up, as messages a real box's loop delivers would.
+    void WhileNextIsShown(std::function<void()> action) { whileShown_ = std::move(action); }
     const std::vector<Shown>& Shown() const { return shown_; }
 
 private:
     std::vector<struct Shown> shown_;
     std::deque<int> answers_;
+    std::function<void()> whileShown_;
     MessageBoxHandler previous_;
 };
 

@@ -239,11 +239,28 @@ TEST_F(ThirdLogin, AGameLoginFromItsPageStartsTheUpdateAndShowsTheLoginPageAgain
     const std::wstring url = OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=") + OperatorUrl(L"").substr(7) +
                              L"/kf-no-such-folder&miniver=none&server_id=9";
     Form()->view.Navigate(url);
-    ASSERT_TRUE(PumpUntil([&] { return app_->updating; }));
+    ASSERT_TRUE(PumpUntil([&] { return app_->updating.load(); }));
     std::wstring reloaded = app_->loginUrl;
     reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
     EXPECT_EQ(Form()->view.currentUrl, reloaded);
     EXPECT_TRUE(PumpUntil([&] { return !boxes_.Shown().empty(); })) << "the missing version file is reported";
+}
+
+TEST_F(ThirdLogin, ReplacedFromInsideItsOwnMessageBoxTheFormFinishesItsWorkAlive) {
+    CFormThirdLogin* const old = Form();
+    const HWND first = old->GetHwnd();
+    // The page's game-login names no host: the update stops with a message box, shown from the form's own
+    // handler. While it is up, the login page asks for the window again.
+    boxes_.WhileNextIsShown([&] { SendMessageW(app_->formLogin.GetHwnd(), UM_SHOW_THIRD_LOGIN, 0, 0); });
+    const std::wstring url = OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=&miniver=x&server_id=9");
+    old->view.Navigate(url);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.Shown().empty(); }));
+    EXPECT_EQ(boxes_.Shown()[0].text, L"获取版本信息失败");
+    ASSERT_TRUE(Form() && Form() != old);
+    EXPECT_TRUE(IsWindowVisible(Form()->GetHwnd())) << "the new window is up";
+    EXPECT_FALSE(IsWindow(first)) << "the old one is gone";
+    // The old form is still alive, and did not go on with a window that is gone.
+    EXPECT_EQ(old->view.currentUrl, url);
 }
 
 TEST_F(ThirdLogin, IsTopMostLikeTheLoginWindowWhenSoConfigured) {

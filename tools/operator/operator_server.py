@@ -21,6 +21,8 @@ is served as "/<path>?fault=<fault>":
   slow                  trickle the body, 4 KiB every 100 ms
   hold                  send the headers and the first half of the body, then wait until the gate named by
                         the parameter "gate" opens, then send the rest (tests order events this way)
+A static file "X" with a file "X.fault" beside it is served with the fault and parameters that file holds
+as a query ("fault=hold&gate=big"), so that a test can slow down one file of a published tree.
 
 It also serves the operator's web pages (templates in pages/, rendered by web_pages.py) where no static
 file answers, as text/html in UTF-8:
@@ -119,7 +121,7 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body[:half])
             self.wfile.flush()
             # A gate that never opens is a broken test; the ceiling keeps the server from waiting forever.
-            self.server.gate(self.query()[1].get("gate", [""])[0]).wait(600)
+            self.server.gate(self.params.get("gate", [""])[0]).wait(600)
             self.write_all(body[half:])
             return
         if fault == "slow":
@@ -145,9 +147,21 @@ class Handler(BaseHTTPRequestHandler):
         return full
 
     # -- verbs ---------------------------------------------------------------------------------
+    def sidecar(self, full, query):
+        """The query of the file's ".fault" sidecar merged over the request's, or the request's."""
+        try:
+            with open(full + ".fault") as f:
+                return {**query, **urllib.parse.parse_qs(f.read().strip(), keep_blank_values=True)}
+        except OSError:
+            return query
+
     def do_GET(self):
         self.record()
         path, query = self.query()
+        full = self.static_file(path)
+        if full is not None:
+            query = self.sidecar(full, query)
+        self.params = query
         fault = query.get("fault", [""])[0]
         if path == "/__log":
             with self.server.log_lock:
@@ -183,7 +197,6 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/text":
             body = urllib.parse.unquote_to_bytes(query.get("body", [""])[0])
             return self.send_body(200, body, "text/plain", fault=fault)
-        full = self.static_file(path)
         if full is None and web_pages.serves(path):
             return self.send_body(200, self.page(path, query), "text/html; charset=utf-8", fault=fault)
         if full is None:
@@ -215,6 +228,7 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(length) if length > 0 else b""
         self.record(body)
         _, query = self.query()
+        self.params = query
         self.send_body(200, b"posted:%d" % len(body), "text/plain", fault=query.get("fault", [""])[0])
 
 

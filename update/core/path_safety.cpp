@@ -47,3 +47,7 @@ bool IsSafeRelativePath(const std::wstring& path, bool allowEmpty) {
     }
     return true;
 }
+
+bool IsSafeFileName(const std::wstring& name) {
+    return name.find_first_of(L"/\\") == std::wstring::npos && IsSafeRelativePath(name);
+}

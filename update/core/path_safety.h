@@ -9,3 +9,6 @@
 // name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with any extension). Both "/" and "\"
 // separate segments. An empty path is refused unless `allowEmpty`.
 bool IsSafeRelativePath(const std::wstring& path, bool allowEmpty = false);
+
+// True when `name` is one safe path segment: IsSafeRelativePath, and no separator at all.
+bool IsSafeFileName(const std::wstring& name);
