@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/core/web_url.h"
+
 namespace {
 
 BrowserOpener g_opener = nullptr;
@@ -15,14 +17,26 @@ BrowserOpener g_opener = nullptr;
 void SetBrowserOpenerForTesting(BrowserOpener opener) { g_opener = opener; }
 
 HINSTANCE OpenUrlInBrowser(const std::wstring& url) {
+    // Only a web page goes out: a path, a program or another scheme would run on a page's word.
+    if (!IsWebUrl(url)) return reinterpret_cast<HINSTANCE>(SE_ERR_ACCESSDENIED);
     if (g_opener) {
         g_opener(url);
         return reinterpret_cast<HINSTANCE>(33);
     }
-    HINSTANCE result = ShellExecuteW(nullptr, L"open", L"iexplore", url.c_str(), nullptr, SW_SHOW);
-    if (reinterpret_cast<INT_PTR>(result) <= 32)
-        result = ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOW);
-    return result;
+    const std::wstring argument = QuoteUrlArgument(url);
+    HINSTANCE result = ShellExecuteW(nullptr, L"open", L"iexplore", argument.c_str(), nullptr, SW_SHOW);
+    if (reinterpret_cast<INT_PTR>(result) > 32) return result;
+    // The handler of the URL's scheme, never the text taken for a file.
+    const std::wstring scheme = url.substr(0, url.find(L':'));
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_CLASSNAME | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = url.c_str();
+    info.lpClass = scheme.c_str();
+    info.nShow = SW_SHOW;
+    ShellExecuteExW(&info);
+    return info.hInstApp;
 }
 
 void ClearUrlCache() {

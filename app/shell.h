@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Internet Explorer first, then the user's default handler; the result of the last ShellExecuteW.
+// Internet Explorer first, then the handler of the URL's scheme; the result of the last attempt. Only
+// http and https URLs with a host are opened: anything else is refused with SE_ERR_ACCESSDENIED.
 HINSTANCE OpenUrlInBrowser(const std::wstring& url);
 
 // Tests see the pages the launcher would open instead of a browser starting; null restores the shell.

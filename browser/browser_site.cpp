@@ -263,13 +263,13 @@ STDMETHODIMP BrowserHost::EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPP
             if (n >= 1) events_->OnTitleChange(TextOf(arg(0)));
             break;
         case DISPID_BEFORENAVIGATE2:
-            if (n >= 7) events_->OnBeforeNavigate(TextOf(arg(1)), CancelOf(arg(6)));
+            if (n >= 7) events_->OnBeforeNavigate(DispatchOf(arg(0)), TextOf(arg(1)), CancelOf(arg(6)));
             break;
         case DISPID_NEWWINDOW2:
-            if (n >= 2) events_->OnNewWindow(nullptr, CancelOf(arg(1)));
+            if (n >= 2) events_->OnNewWindow(nullptr, nullptr, CancelOf(arg(1)));
             break;
         case DISPID_NEWWINDOW3:
-            if (n >= 5) events_->OnNewWindow(TextOf(arg(4)), CancelOf(arg(1)));
+            if (n >= 5) events_->OnNewWindow(TextOf(arg(4)), TextOf(arg(3)), CancelOf(arg(1)));
             break;
         case DISPID_NAVIGATEERROR:
             if (n >= 5) events_->OnNavigateError(StatusOf(arg(3)), CancelOf(arg(4)));

@@ -12,12 +12,13 @@
 // What the hosted control tells its owner. Every call arrives on the UI thread, from inside the control.
 class BrowserSiteEvents {
 public:
-    virtual void OnBeforeNavigate(const wchar_t* url, VARIANT_BOOL* cancel) = 0;
+    // `browser` is the control itself or the browser object of one of its frames.
+    virtual void OnBeforeNavigate(IDispatch* browser, const wchar_t* url, VARIANT_BOOL* cancel) = 0;
     virtual void OnNavigateComplete(IDispatch* browser, const wchar_t* url) = 0;
     virtual void OnDocumentComplete(IDispatch* browser) = 0;
     virtual void OnNavigateError(HRESULT status, VARIANT_BOOL* cancel) = 0;
-    // `url` is null for the older request that does not name it.
-    virtual void OnNewWindow(const wchar_t* url, VARIANT_BOOL* cancel) = 0;
+    // `url` and `context` (the page that asked) are null for the older request that names neither.
+    virtual void OnNewWindow(const wchar_t* url, const wchar_t* context, VARIANT_BOOL* cancel) = 0;
     virtual void OnTitleChange(const wchar_t* title) = 0;
     // The page's window.external: store an object in `external`, or leave it empty.
     virtual void OnGetExternal(IDispatch** external) = 0;

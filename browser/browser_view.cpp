@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/build_hosts.h"
+#include "app/core/web_url.h"
 #include "browser/core/url_rules.h"
 
 namespace {
@@ -135,6 +136,16 @@ void CBrowserView::OnDestroy() {
 }
 
 bool CBrowserView::Navigate(const std::wstring& url, const char* postBody) {
+    // The launcher's own page is the operator's, and so is every page of its host.
+    const std::wstring operatorHost = operatorHost_, documentHost = documentHost_;
+    operatorHost_ = documentHost_ = UrlHost(url);
+    if (Load(url, postBody)) return true;
+    operatorHost_ = operatorHost;
+    documentHost_ = documentHost;
+    return false;
+}
+
+bool CBrowserView::Load(const std::wstring& url, const char* postBody) {
     IWebBrowser2* browser = Browser();
     if (!browser) return false;
     currentUrl = url;
@@ -196,10 +207,20 @@ LRESULT CBrowserView::PreTranslate(MSG* message) {
 
 void CBrowserView::Fire(unsigned code, uintptr_t param) { notifier.Fire(code, param, reinterpret_cast<intptr_t>(this)); }
 
-void CBrowserView::OnBeforeNavigate(const wchar_t* url, VARIANT_BOOL* cancel) {
+bool CBrowserView::IsTopLevel(IDispatch* browser) const {
+    IWebBrowser2* own = Browser();
+    if (!browser || !own) return false;
+    ComPtr<IUnknown> event, control;
+    browser->QueryInterface(IID_IUnknown, event.put_void());
+    own->QueryInterface(IID_IUnknown, control.put_void());
+    return event && event.get() == control.get();
+}
+
+void CBrowserView::OnBeforeNavigate(IDispatch* browser, const wchar_t* url, VARIANT_BOOL* cancel) {
     cancelNavigation = false;
-    const NavigationDecision decision = DecideNavigation(url, newWindowPending, PortalHost());
-    noScroll = decision.noScroll;
+    const NavigationOrigin origin = OriginOf(IsTopLevel(browser), newWindowPending, documentHost_, operatorHost_);
+    const NavigationDecision decision = DecideNavigation(url, origin, newWindowPending, PortalHost());
+    if (decision.setsScroll) noScroll = decision.noScroll;
     if (decision.recordUrl) currentUrl = url;
     if (decision.newWindowHandled) newWindowPending = false;
     if (decision.cancel) cancelNavigation = true;
@@ -208,6 +229,7 @@ void CBrowserView::OnBeforeNavigate(const wchar_t* url, VARIANT_BOOL* cancel) {
 }
 
 void CBrowserView::OnNavigateComplete(IDispatch* browser, const wchar_t* url) {
+    if (IsTopLevel(browser)) documentHost_ = UrlHost(url);
     if (awaitingFirstComplete && std::wcscmp(url, L"about:blank") != 0) {
         awaitingFirstComplete = false;
         topBrowser = browser;
@@ -239,11 +261,17 @@ void CBrowserView::OnNavigateError(HRESULT status, VARIANT_BOOL* cancel) {
     if (cancel) *cancel = VARIANT_TRUE;
 }
 
-void CBrowserView::OnNewWindow(const wchar_t* url, VARIANT_BOOL* cancel) {
+void CBrowserView::OnNewWindow(const wchar_t* url, const wchar_t* context, VARIANT_BOOL* cancel) {
     if (cancel) *cancel = blockNewWindows ? VARIANT_TRUE : VARIANT_FALSE;
     if (!url) return;
+    // Anyone else's request comes to nothing: no window, no page in the system browser.
+    const NavigationOrigin document = OriginOf(true, false, documentHost_, operatorHost_);
+    if (!MayOpenNewWindow(document, context ? context : L"", operatorHost_)) {
+        if (cancel) *cancel = VARIANT_TRUE;
+        return;
+    }
     newWindowPending = true;
-    Navigate(url);
+    if (!Load(url, nullptr)) newWindowPending = false;
 }
 
 void CBrowserView::OnTitleChange(const wchar_t* title) {

@@ -58,15 +58,22 @@ private:
     void OnDestroy();
     void Fire(unsigned code, uintptr_t param = 0);
     IDispatch* CurrentDocument() const;
+    // Asks the control for `url`; the view's own navigation to it.
+    bool Load(const std::wstring& url, const char* postBody);
+    // Whether `browser` is the control itself rather than one of its frames (COM identity).
+    bool IsTopLevel(IDispatch* browser) const;
 
-    void OnBeforeNavigate(const wchar_t* url, VARIANT_BOOL* cancel) override;
+    void OnBeforeNavigate(IDispatch* browser, const wchar_t* url, VARIANT_BOOL* cancel) override;
     void OnNavigateComplete(IDispatch* browser, const wchar_t* url) override;
     void OnDocumentComplete(IDispatch* browser) override;
     void OnNavigateError(HRESULT status, VARIANT_BOOL* cancel) override;
-    void OnNewWindow(const wchar_t* url, VARIANT_BOOL* cancel) override;
+    void OnNewWindow(const wchar_t* url, const wchar_t* context, VARIANT_BOOL* cancel) override;
     void OnTitleChange(const wchar_t* title) override;
     void OnGetExternal(IDispatch** external) override;
     bool NoScroll() const override { return noScroll; }
 
     std::unique_ptr<BrowserHost> host_;
+    // The host of the pages the launcher navigates to, and of the top-level document shown now.
+    std::wstring operatorHost_;
+    std::wstring documentHost_;
 };

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes each reader of untrusted bytes for SECONDS (default 600) with libFuzzer, ASan and UBSan,
 # starting from a seed corpus that the publisher makes. Prints each target's run count.
-# Usage: tools/fuzz.sh [SECONDS] [TARGET...]   (targets: container manifest package)
+# Usage: tools/fuzz.sh [SECONDS] [TARGET...]   (targets: container manifest package url_rules)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
 shift || true
-targets=(container manifest package)
+targets=(container manifest package url_rules)
 [ $# -gt 0 ] && targets=("$@")
 ./tools/setup.sh >/dev/null
 build=build-fuzz
@@ -45,6 +45,18 @@ for folder in ("zuRelease",):
 golden = open("tests/fixtures/formats/manifest.bin", "rb").read()
 open(os.path.join(seeds, "manifest", "golden"), "wb").write(zlib.decompress(golden[8:]))
 PY
+fi
+# Seeds for the URL rules: a flags byte, the launcher's kinds of URL, a line break, a document's URL.
+if [ ! -d "$seeds/url_rules" ]; then
+  mkdir -p "$seeds/url_rules"
+  i=0
+  for url in 'http://www.kivo.example/zu2/gamelogin?loginType=100&f_ip=1.2.3.4:80&debugmode=1' \
+    'HTTPS://u:p@Portal.kivo.example:443/x?loginType=4&f_ip=h' 'http://[::1]:8080/setup.exe' 'about:blank'; do
+    for flags in '\x01' '\x03' '\x04' '\x09'; do
+      printf "$flags%s\nhttp://www.kivo.example/\\@evil\"" "$url" >"$seeds/url_rules/$i"
+      i=$((i + 1))
+    done
+  done
 fi
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "browser/core/web_notify.h"
 
 namespace {
 
 constexpr int kNone = NavigationDecision::kNone;
 const std::wstring kPortal = L"portal.kivo.example";
+constexpr NavigationOrigin kOperator = NavigationOrigin::kOperatorTop;
+constexpr NavigationOrigin kForeign = NavigationOrigin::kForeignTop;
+constexpr NavigationOrigin kFrame = NavigationOrigin::kFrame;
 
-TEST(DecideNavigation, NotificationsCancelAndRecordedUrl) {
+TEST(DecideNavigation, TheOperatorsTopLevelDocument) {
     struct Case {
         const wchar_t* url;
         bool newWindowPending;
@@ -41,19 +46,101 @@ TEST(DecideNavigation, NotificationsCancelAndRecordedUrl) {
         {L"http://h/?next=about:blank", false, WN_BEFORE_NAVIGATE, false, true},
     };
     for (const Case& c : cases) {
-        const NavigationDecision d = DecideNavigation(c.url, c.newWindowPending, kPortal);
+        const NavigationDecision d = DecideNavigation(c.url, kOperator, c.newWindowPending, kPortal);
         EXPECT_EQ(d.notification, c.notification) << c.url;
         EXPECT_EQ(d.cancel, c.cancel) << c.url;
         EXPECT_EQ(d.recordUrl, c.recordUrl) << c.url;
+        EXPECT_TRUE(d.setsScroll) << c.url;
     }
 }
 
-TEST(DecideNavigation, PendingNewWindowIsUsedUpByTheNavigationThatReportsIt) {
-    EXPECT_TRUE(DecideNavigation(L"http://h/page.html", true, kPortal).newWindowHandled);
-    EXPECT_TRUE(DecideNavigation(L"http://h/a?loginType=100&f_ip=x", true, kPortal).newWindowHandled);
-    EXPECT_FALSE(DecideNavigation(L"http://h/page.html", false, kPortal).newWindowHandled);
-    // The blank page that precedes it leaves the request pending.
-    EXPECT_FALSE(DecideNavigation(L"about:blank", true, kPortal).newWindowHandled);
+TEST(DecideNavigation, OnlyTheOperatorsTopLevelDocumentMakesTheLauncherAct) {
+    struct Outcome {
+        int notification;
+        bool cancel;
+        bool recordUrl;
+        bool setsScroll;
+    };
+    // Refused: cancelled, and nothing else happens. Unseen: goes on without a word.
+    constexpr Outcome kRefused{kNone, true, false, false};
+    constexpr Outcome kUnseen{kNone, false, false, false};
+    struct Case {
+        const wchar_t* url;
+        bool newWindowPending;
+        Outcome operatorTop, foreignTop, frame;
+    } cases[] = {
+        {L"http://h/zu2/gamelogin?loginType=100&f_ip=evil.example&server_id=1", false,
+         {WN_GAME_LOGIN, false, true, true}, kRefused, kRefused},
+        {L"http://h/a?loginType=100&f_ip=evil.example&debugmode=1", false,
+         {WN_GAME_LOGIN_DEBUG, false, true, true}, kRefused, kRefused},
+        {L"http://h/zu2/launcher?loginType=4&f_ip=x", false, {WN_REPAIR, false, true, true}, kRefused, kRefused},
+        {L"http://evil.example/setup.exe", false, {WN_OPEN_EXTERNAL, true, true, true}, kRefused, kRefused},
+        // The new window's own navigation is the top-level document's: a frame's is just a frame's.
+        {L"http://evil.example/page.html", true, {WN_OPEN_EXTERNAL, true, true, true}, kRefused, kUnseen},
+        // Ordinary pages: the player may browse, frames go on unseen.
+        {L"http://evil.example/page.html", false, {WN_BEFORE_NAVIGATE, false, true, true},
+         {WN_BEFORE_NAVIGATE, false, true, true}, kUnseen},
+        {L"http://h/zu2/launcher?wd_returnlogin=1", false, {WN_BEFORE_NAVIGATE, false, true, true},
+         {WN_BEFORE_NAVIGATE, false, true, true}, kUnseen},
+        {L"http://h/a?loginType=7&f_ip=x", false, {kNone, false, true, true}, {kNone, false, true, true}, kUnseen},
+        {L"about:blank", false, {kNone, false, false, true}, {kNone, false, false, true}, kUnseen},
+        {L"javascript:void(0)", false, {kNone, false, false, true}, {kNone, false, false, true}, kUnseen},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [origin, want] : {std::make_pair(kOperator, c.operatorTop), std::make_pair(kForeign, c.foreignTop),
+                                           std::make_pair(kFrame, c.frame)}) {
+            const NavigationDecision d = DecideNavigation(c.url, origin, c.newWindowPending, kPortal);
+            const int originNumber = static_cast<int>(origin);
+            EXPECT_EQ(d.notification, want.notification) << c.url << " origin " << originNumber;
+            EXPECT_EQ(d.cancel, want.cancel) << c.url << " origin " << originNumber;
+            EXPECT_EQ(d.recordUrl, want.recordUrl) << c.url << " origin " << originNumber;
+            EXPECT_EQ(d.setsScroll, want.setsScroll) << c.url << " origin " << originNumber;
+        }
+    }
+}
+
+TEST(DecideNavigation, PendingNewWindowIsUsedUpByTheTopLevelNavigationThatReportsIt) {
+    EXPECT_TRUE(DecideNavigation(L"http://h/page.html", kOperator, true, kPortal).newWindowHandled);
+    EXPECT_TRUE(DecideNavigation(L"http://h/a?loginType=100&f_ip=x", kOperator, true, kPortal).newWindowHandled);
+    EXPECT_FALSE(DecideNavigation(L"http://h/page.html", kOperator, false, kPortal).newWindowHandled);
+    // The blank page that precedes it, and a frame's navigation, leave the request pending.
+    EXPECT_FALSE(DecideNavigation(L"about:blank", kOperator, true, kPortal).newWindowHandled);
+    EXPECT_FALSE(DecideNavigation(L"http://h/page.html", kFrame, true, kPortal).newWindowHandled);
+    EXPECT_FALSE(DecideNavigation(L"http://h/setup.exe", kFrame, true, kPortal).newWindowHandled);
+}
+
+TEST(OriginOf, TheOperatorsDocumentIsTheTopLevelOneOfTheLaunchersHost) {
+    struct Case {
+        bool topLevel;
+        bool redirectedNewWindow;
+        const wchar_t* documentHost;
+        const wchar_t* operatorHost;
+        NavigationOrigin origin;
+    } cases[] = {
+        {true, false, L"www.kivo.example", L"www.kivo.example", kOperator},
+        {true, false, L"evil.example", L"www.kivo.example", kForeign},
+        {true, false, L"www.kivo.example:81", L"www.kivo.example", kForeign},
+        {true, false, L"", L"", kForeign},  // no page of the launcher's yet
+        {true, false, L"", L"www.kivo.example", kForeign},
+        {true, true, L"evil.example", L"www.kivo.example", kOperator},  // honoured only from the operator
+        {false, false, L"www.kivo.example", L"www.kivo.example", kFrame},
+        {false, true, L"www.kivo.example", L"www.kivo.example", kFrame},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OriginOf(c.topLevel, c.redirectedNewWindow, c.documentHost, c.operatorHost), c.origin)
+            << c.topLevel << c.redirectedNewWindow << " " << c.documentHost;
+}
+
+TEST(MayOpenNewWindow, OnlyForTheOperatorsDocumentAskingItself) {
+    const std::wstring host = L"www.kivo.example";
+    EXPECT_TRUE(MayOpenNewWindow(kOperator, L"http://www.kivo.example/zu2/launcher", host));
+    EXPECT_TRUE(MayOpenNewWindow(kOperator, L"https://WWW.kivo.example:443/", host));
+    EXPECT_FALSE(MayOpenNewWindow(kOperator, L"http://ads.example/frame.html", host)) << "a frame asked";
+    EXPECT_FALSE(MayOpenNewWindow(kOperator, L"http://www.kivo.example.evil.example/", host));
+    EXPECT_FALSE(MayOpenNewWindow(kOperator, L"", host));
+    EXPECT_FALSE(MayOpenNewWindow(kForeign, L"http://www.kivo.example/zu2/launcher", host));
+    EXPECT_FALSE(MayOpenNewWindow(kFrame, L"http://www.kivo.example/zu2/launcher", host));
+    EXPECT_FALSE(MayOpenNewWindow(kOperator, L"about:blank", L""));
 }
 
 TEST(DecideNavigation, PortalPagesHaveNoScrollBarsWhenTheHostStartsWithinTenCharacters) {
@@ -70,7 +157,7 @@ TEST(DecideNavigation, PortalPagesHaveNoScrollBarsWhenTheHostStartsWithinTenChar
         {L"http://www.kivo.example/", false},
         {L"about:blank", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(DecideNavigation(c.url, false, kPortal).noScroll, c.noScroll) << c.url;
+    for (const Case& c : cases) EXPECT_EQ(DecideNavigation(c.url, kOperator, false, kPortal).noScroll, c.noScroll) << c.url;
 }
 
 struct Recorder {

@@ -1,17 +1,16 @@
 // The browser view with the real control: its notifications, its cancelling and what reaches the server.
 #include "browser/browser_view.h"
 
-#include <exdispid.h>
 #include <mshtmhst.h>
-#include <ocidl.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "app/core/web_url.h"
 #include "app/strings.h"
+#include "tests/win/control_events.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 
@@ -149,55 +148,13 @@ TEST_F(BrowserView, PostsTheBodyUpToItsFirstZeroByteAsAForm) {
     EXPECT_EQ(request["headers"]["Content-Type"].asString(), "application/x-www-form-urlencoded");
 }
 
-// Plays the control's part for the events wine never raises: finds the view's event sink through the
-// control's connection point and calls it as the control would.
-class ControlEvents {
-public:
-    explicit ControlEvents(IWebBrowser2* browser) {
-        ComPtr<IConnectionPointContainer> points = ComPtr<IWebBrowser2>::Borrow(browser).As<IConnectionPointContainer>(IID_IConnectionPointContainer);
-        ComPtr<IConnectionPoint> point;
-        ComPtr<IEnumConnections> connections;
-        CONNECTDATA data{};
-        if (points && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, point.put())) &&
-            SUCCEEDED(point->EnumConnections(connections.put())) && connections->Next(1, &data, nullptr) == S_OK)
-            data.pUnk->QueryInterface(IID_IDispatch, sink_.put_void());
-        // Not released: not every implementation adds the reference that releasing it would drop.
-    }
-    IDispatch* Sink() const { return sink_.get(); }
-
-    // Arguments first to last, as the event declares them.
-    void Fire(DISPID id, std::vector<VARIANT> args) {
-        std::reverse(args.begin(), args.end());
-        DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
-        sink_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-    }
-
-    static VARIANT Dispatch(IDispatch* object) { return MakeVariant(VT_DISPATCH, [&](VARIANT& v) { v.pdispVal = object; }); }
-    static VARIANT Ref(VARIANT* inner) { return MakeVariant(VT_BYREF | VT_VARIANT, [&](VARIANT& v) { v.pvarVal = inner; }); }
-    static VARIANT Text(BSTR text) { return MakeVariant(VT_BSTR, [&](VARIANT& v) { v.bstrVal = text; }); }
-    static VARIANT Flag(VARIANT_BOOL* flag) { return MakeVariant(VT_BYREF | VT_BOOL, [&](VARIANT& v) { v.pboolVal = flag; }); }
-
-private:
-    ComPtr<IDispatch> sink_;
-};
-
-struct Bstr {
-    explicit Bstr(const wchar_t* text) : value(SysAllocString(text)) {}
-    ~Bstr() { SysFreeString(value); }
-    BSTR value;
-};
-
 TEST_F(BrowserView, FirstPageShownOnceAfterEachNavigateAndCompletionOnlyForTheTopDocument) {
     ControlEvents control(view_->Browser());
     ASSERT_TRUE(control.Sink());
     view_->noScroll = false;
     IDispatch* top = view_->Browser();
     IDispatch* frame = control.Sink();  // any other browser object stands for a frame
-    auto complete = [&](DISPID id, IDispatch* who, const wchar_t* url) {
-        Bstr text(url);
-        VARIANT inner = ControlEvents::Text(text.value);
-        control.Fire(id, {ControlEvents::Dispatch(who), ControlEvents::Ref(&inner)});
-    };
+    auto complete = [&](DISPID id, IDispatch* who, const wchar_t* url) { control.Complete(id, who, url); };
     view_->Navigate(L"http://127.0.0.1:1/one");
     view_->Navigate(L"http://127.0.0.1:1/two");
     // The refused connection ends in an error; the test's events come after it. None come between them,
@@ -246,25 +203,17 @@ TEST_F(BrowserView, TitlesAbortedErrorsAndNewWindows) {
         EXPECT_EQ(cancel, status == E_ABORT ? VARIANT_FALSE : VARIANT_TRUE);
     }
 
-    // A new window is refused and its page reported as external, never loaded.
+    // The operator's page asks for a new window: none opens, its page is reported as external, never loaded.
+    std::string first;
+    notices_.clear();
+    ASSERT_TRUE(view_->Navigate(Fresh(L"/gen/10", L"", &first)));
+    ASSERT_TRUE(PumpUntil([&] { return Has(WN_NAVIGATE_ERROR); }));
     for (bool block : {true, false}) {
         notices_.clear();
         view_->blockNewWindows = block;
         std::string marker;
         const std::wstring url = Fresh(L"/page.html", L"", &marker);
-        Bstr target(url.c_str()), context(L"http://127.0.0.1/");
-        IDispatch* created = nullptr;
-        VARIANT createdRef;
-        VariantInit(&createdRef);
-        createdRef.vt = VT_BYREF | VT_DISPATCH;
-        createdRef.ppdispVal = &created;
-        VARIANT flags;
-        VariantInit(&flags);
-        flags.vt = VT_UI4;
-        VARIANT_BOOL cancel = VARIANT_FALSE;
-        control.Fire(DISPID_NEWWINDOW3, {createdRef, ControlEvents::Flag(&cancel), flags,
-                                         ControlEvents::Text(context.value), ControlEvents::Text(target.value)});
-        EXPECT_EQ(cancel, block ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_EQ(control.NewWindow(url.c_str(), OperatorUrl(L"/zu2/launcher").c_str()), block ? VARIANT_TRUE : VARIANT_FALSE);
         ASSERT_TRUE(PumpUntil([&] { return Has(WN_OPEN_EXTERNAL); })) << block;
         EXPECT_EQ(notices_[0].code, WN_OPEN_EXTERNAL);
         EXPECT_EQ(notices_[0].url, url);
@@ -272,6 +221,86 @@ TEST_F(BrowserView, TitlesAbortedErrorsAndNewWindows) {
         PumpAWhile();
         EXPECT_TRUE(ServerRequests(marker).empty()) << "the view cancels its own navigation to it";
     }
+}
+
+// A frame of the operator's page, or a page the player went on to, asks for what only the operator's
+// own page may: starting the game from hosts of its choosing, a repair, a program, a new window.
+class UntrustedOrigins : public BrowserView {
+protected:
+    void SetUp() override {
+        BrowserView::SetUp();
+        control_ = std::make_unique<ControlEvents>(view_->Browser());
+        ASSERT_TRUE(control_->Sink());
+        ASSERT_TRUE(view_->Navigate(Fresh(L"/gen/10", L"", &marker_)));
+        ASSERT_TRUE(PumpUntil([&] { return Has(WN_NAVIGATE_ERROR); }));
+        PumpAWhile(300);
+        notices_.clear();
+        launcherPage_ = view_->currentUrl;
+        const std::wstring hosts = UrlHost(launcherPage_) + L"/" + std::wstring(marker_.begin(), marker_.end());
+        acting_ = {OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=") + hosts + L"&server_id=1",
+                   OperatorUrl(L"/zu2/gamelogin?loginType=100&debugmode=1&f_ip=") + hosts,
+                   OperatorUrl(L"/zu2/launcher?loginType=4&f_ip=") + hosts,
+                   OperatorUrl(L"/files/setup.exe?") + std::wstring(marker_.begin(), marker_.end())};
+    }
+
+    // Every acting URL from `who` is cancelled, and nothing reaches the owner or changes the view.
+    void ExpectRefused(IDispatch* who, const char* what) {
+        for (const std::wstring& url : acting_)
+            EXPECT_EQ(control_->BeforeNavigate(who, url.c_str()), VARIANT_TRUE) << what << ": " << Narrow(url);
+        // Whatever the document, a frame's request for a window is not the operator's.
+        EXPECT_EQ(control_->NewWindow(OperatorUrl(L"/page.html").c_str(), L"http://ads.example/frame.html"), VARIANT_TRUE)
+            << what;
+        EXPECT_TRUE(notices_.empty()) << what;
+        EXPECT_EQ(view_->currentUrl, launcherPage_) << what;
+        EXPECT_FALSE(view_->newWindowPending) << what;
+    }
+
+    static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+    std::unique_ptr<ControlEvents> control_;
+    std::string marker_;
+    std::wstring launcherPage_;
+    std::vector<std::wstring> acting_;
+};
+
+TEST_F(UntrustedOrigins, AFrameIsRefusedAndItsOtherNavigationsGoOnUnseen) {
+    IDispatch* frame = control_->Sink();  // any browser object but the control's own
+    ExpectRefused(frame, "a frame");
+    EXPECT_EQ(control_->BeforeNavigate(frame, L"http://ads.example/next.html"), VARIANT_FALSE);
+    EXPECT_EQ(control_->BeforeNavigate(frame, OperatorUrl(L"/zu2/launcher?wd_returnlogin=1").c_str()), VARIANT_FALSE);
+    EXPECT_TRUE(notices_.empty()) << "a frame's page is no business of the owner's";
+    EXPECT_EQ(view_->currentUrl, launcherPage_);
+}
+
+TEST_F(UntrustedOrigins, AForeignTopLevelPageIsRefusedUntilTheOperatorsHostIsBack) {
+    IDispatch* top = view_->Browser();
+    control_->Complete(DISPID_NAVIGATECOMPLETE2, top, L"http://ads.example/landing.html");
+    notices_.clear();
+    ExpectRefused(top, "a foreign page");
+    // Its own page asking for a window, and a window asked in the operator's name, come to nothing too.
+    EXPECT_EQ(control_->NewWindow(OperatorUrl(L"/page.html").c_str(), L"http://ads.example/landing.html"), VARIANT_TRUE);
+    EXPECT_EQ(control_->NewWindow(OperatorUrl(L"/page.html").c_str(), launcherPage_.c_str()), VARIANT_TRUE);
+    // The player may still browse on.
+    const std::wstring next = L"http://ads.example/next.html";
+    EXPECT_EQ(control_->BeforeNavigate(top, next.c_str()), VARIANT_FALSE);
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].code, WN_BEFORE_NAVIGATE);
+    EXPECT_EQ(notices_[0].url, next);
+
+    // Back on a page of the operator's host, whatever its scheme or case, its navigations act again.
+    notices_.clear();
+    const std::wstring back = L"HTTP://" + UrlHost(launcherPage_) + L"/zu2/launcher";
+    control_->Complete(DISPID_NAVIGATECOMPLETE2, top, back.c_str());
+    EXPECT_EQ(control_->BeforeNavigate(top, acting_[2].c_str()), VARIANT_FALSE);
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].code, WN_REPAIR);
+
+    // So does the launcher's own navigation after another foreign page, with the real control's events.
+    control_->Complete(DISPID_NAVIGATECOMPLETE2, top, L"http://ads.example/landing.html");
+    notices_.clear();
+    ASSERT_TRUE(view_->Navigate(acting_[0]));
+    ASSERT_TRUE(PumpUntil([&] { return Has(WN_GAME_LOGIN); }));
+    EXPECT_EQ(notices_[0].url, acting_[0]);
 }
 
 TEST_F(BrowserView, TheSiteKeepsTheControlQuietAndAsksTheOwnerForTheExternalObject) {

@@ -7,12 +7,15 @@
 #include <algorithm>
 
 #include "app/build_hosts.h"
+#include "app/core/web_url.h"
+#include "app/folders.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
 #include "app/messages.h"
 #include "app/profile.h"
 #include "app/shell.h"
 #include "browser/script_call.h"
+#include "tests/win/control_events.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 
@@ -283,6 +286,45 @@ TEST_F(LoginForm, ASocialAccountLinkInANewWindowOpensTheSocialAccountWindowInste
         }
         previous = app_->formThirdLogin->GetHwnd();
     }
+}
+
+// An advert's frame inside the login page, or a page the player went on to, tries what only the
+// operator's page may: a game login from hosts of its choosing, a repair, a program, new windows.
+TEST_F(LoginForm, NeitherAFrameNorAForeignPageStartsAnUpdateRepairsOrOpensAnything) {
+    const std::string marker = UniqueMarker();
+    const std::wstring hosts = UrlHost(app_->loginUrl) + L"/" + std::wstring(marker.begin(), marker.end());
+    const std::wstring query = std::wstring(marker.begin(), marker.end());
+    const std::wstring acting[] = {
+        OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=") + hosts + L"&server_id=1",
+        OperatorUrl(L"/zu2/gamelogin?loginType=100&debugmode=1&f_ip=") + hosts,
+        OperatorUrl(L"/zu2/launcher?loginType=4&f_ip=") + hosts,
+        OperatorUrl(L"/files/setup.exe?") + query,
+    };
+    ASSERT_TRUE(CreateDirectories(app_->gameDir));
+    WriteFileBytes(app_->gameDir + L"keep.txt", "the player's game");
+    ControlEvents control(Form().view.Browser());
+    ASSERT_TRUE(control.Sink());
+    IDispatch* top = Form().view.Browser();
+    heard_.clear();
+    for (IDispatch* who : {static_cast<IDispatch*>(control.Sink()), top}) {
+        // First a frame of the login page; then a foreign page that became the top-level document.
+        if (who == top) control.Complete(DISPID_NAVIGATECOMPLETE2, top, L"http://ads.example/landing.html");
+        for (const std::wstring& url : acting)
+            EXPECT_EQ(control.BeforeNavigate(who, url.c_str()), VARIANT_TRUE) << std::string(url.begin(), url.end());
+        // The frame asks for a window in its own name, the foreign page in the login page's.
+        const std::wstring social = OperatorUrl(L"/zu2/wd_thirdlogin?otype=qq&") + query;
+        const std::wstring context = who == top ? app_->loginUrl : L"http://ads.example/frame.html";
+        EXPECT_EQ(control.NewWindow(social.c_str(), context.c_str()), VARIANT_TRUE);
+    }
+    EXPECT_FALSE(app_->updating);
+    ASSERT_TRUE(PumpUntilDownloadsEnd());
+    PumpAWhile();
+    EXPECT_TRUE(ServerRequests("/" + marker + "/").empty()) << "nothing was fetched from the named hosts";
+    EXPECT_TRUE(FileExists(app_->gameDir + L"keep.txt")) << "the game folder is still there";
+    EXPECT_TRUE(g_opened.empty());
+    EXPECT_EQ(app_->formThirdLogin, nullptr);
+    for (unsigned code : {WN_OPEN_EXTERNAL, WN_GAME_LOGIN, WN_GAME_LOGIN_DEBUG, WN_REPAIR}) EXPECT_EQ(Heard(code), 0u);
+    EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 TEST_F(LoginForm, AGameWindowRequestedFromAnotherProcessReplacesTheLoginScreenUntilItCloses) {

@@ -375,8 +375,10 @@ TEST_F(Road, TheUpgradeIsOfferedOnlyForANewerVersionInRange) {
         EXPECT_EQ(boxes_.Shown().back().text, L"检测到最新版本[" + Wide(c.current) + L"]，确认更新！");
         EXPECT_EQ(boxes_.Shown().back().caption, L"升级提醒");
         EXPECT_EQ(ReadIniString(L"version", L"lastUpgradeVer", L"", GetLastUpgradeIniPath()), Wide(c.current));
-        EXPECT_TRUE(WaitUntil([&] { return FileExists(GetUpgraderPath() + L".log"); })) << what;
-        EXPECT_NE(ReadFileBytes(GetUpgraderPath() + L".log").find("/S /KVUPGRADE"), std::string::npos) << what;
+        // The stub creates its log before it writes the line: wait for the line itself.
+        EXPECT_TRUE(WaitUntil([&] {
+            return ReadFileBytes(GetUpgraderPath() + L".log").find("/S /KVUPGRADE") != std::string::npos;
+        })) << what;
     }
 }
 
