@@ -48,27 +48,6 @@ void CGlobalModule::DownloadUrl(int tag, const std::wstring& url, const std::wst
     Queue(task);
 }
 
-void CGlobalModule::PostStatusText(const std::wstring& text, float rate) {
-    std::wstring* copy = NewStatusText(text);
-    if (!PostMessageW(formLogin.GetHwnd(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(copy), FloatBits(rate)))
-        TakeStatusText(reinterpret_cast<WPARAM>(copy));
-}
-
-std::wstring* CGlobalModule::NewStatusText(const std::wstring& text) {
-    auto* copy = new std::wstring(text);
-    std::lock_guard<std::mutex> hold(statusTextsLock_);
-    statusTexts_.insert(copy);
-    return copy;
-}
-
-std::unique_ptr<std::wstring> CGlobalModule::TakeStatusText(WPARAM pointer) {
-    auto* text = reinterpret_cast<std::wstring*>(pointer);
-    std::lock_guard<std::mutex> hold(statusTextsLock_);
-    // Any process can post the message: only a text this process made is taken, and only once.
-    if (statusTexts_.erase(text) == 0) return nullptr;
-    return std::unique_ptr<std::wstring>(text);
-}
-
 void CGlobalModule::DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath) {
     DownloadTask task = MirroredTask(tag, savePath, resourcePath);
     Queue(task);

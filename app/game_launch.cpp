@@ -10,11 +10,10 @@
 #include "app/build_hosts.h"
 #include "app/core/text.h"
 #include "app/global_module.h"
-#include "app/message_box.h"
-#include "app/messages.h"
 #include "app/strings.h"
 #include "app/unique_handle.h"
 #include "update/core/version_rules.h"
+#include "update/update_ui.h"
 
 namespace {
 
@@ -37,12 +36,16 @@ std::string FetchPayUrl(const std::wstring& serverId) {
 
 void LaunchGame() {
     CGlobalModule& app = App();
-    const HWND login = app.formLogin.GetHwnd();
-    PostMessageW(login, UM_UPDATE_PROGRESS, FloatBits(1.0f), FloatBits(0.0f));
+    OnUiThread([] { App().ShowUpdateProgress(1.0f, 0.0f); });
     const std::wstring exePath = app.clientDir + app.clientExe;
+    // The pay link is asked for here, on the worker: its request may take a while.
     const std::string payUrl = FetchPayUrl(GetQueryValue(app.loadInfo, L"server_id"));
-    StartClient(exePath, ResourceTag(app.resInfoVersion), app.loadInfo, payUrl);
-    PostMessageW(login, UM_GAME_STARTED, 0, 0);
+    const std::wstring resTag = ResourceTag(app.resInfoVersion), loadInfo = app.loadInfo;
+    // The shell starts the client on the UI thread, where COM is up.
+    OnUiThread([exePath, resTag, loadInfo, payUrl] {
+        StartClient(exePath, resTag, loadInfo, payUrl);
+        App().OnGameStarted();
+    });
 }
 
 void StartClient(const std::wstring& exePath, const std::wstring& resTag, const std::wstring& loadInfo,
@@ -60,13 +63,13 @@ void StartClient(const std::wstring& exePath, const std::wstring& resTag, const 
 bool IsGameRunning() {
     UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // INVALID_HANDLE_VALUE on failure
     if (!snapshot) {
-        ShowMessageBox(nullptr, L"获取进程列表失败！", L"Warning", MB_OK);
+        ReportMessage(L"获取进程列表失败！", L"Warning");
         return false;
     }
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
     if (!Process32FirstW(snapshot.get(), &entry)) {
-        ShowMessageBox(nullptr, L"获取进程失败！", L"Warning", MB_OK);
+        ReportMessage(L"获取进程失败！", L"Warning");
         return false;
     }
     while (Process32NextW(snapshot.get(), &entry))

@@ -3,8 +3,8 @@
 
 #include <string>
 
-// Posts full progress, asks the token service for the pay URL, starts the client and posts
-// UM_GAME_STARTED. Runs on a downloader worker thread.
+// Shows full progress, asks the token service for the pay URL (on the download worker it runs on), then
+// starts the client and closes the launcher on the UI thread.
 void LaunchGame();
 
 // Starts `exePath` with the client's parameters ("open", then "cmd" when that fails).

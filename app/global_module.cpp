@@ -4,6 +4,7 @@
 #include "app/core/login_url.h"
 #include "app/core/run_mode.h"
 #include "app/folders.h"
+#include "app/message_box.h"
 #include "app/profile.h"
 #include "update/update_driver.h"
 #include "update/update_state.h"
@@ -49,13 +50,13 @@ CGlobalModule::CGlobalModule(const ModuleSetup& setup)
 
 CGlobalModule::~CGlobalModule() {
     Shutdown();
-    // Nobody makes a status text after the workers are gone; those never delivered are freed.
-    for (std::wstring* text : statusTexts_) delete text;
     DeleteCriticalSection(&lock);
 }
 
 void CGlobalModule::Shutdown() {
     shuttingDown_ = true;
+    // Nothing the workers still post reaches a window from now on.
+    ui.Close();
     // The workers first: they use the update state, the forms' windows and the folders.
     if (downloader) downloader->Stop();
     // Then every browser control, each in its form, before the caller ends COM.
@@ -113,4 +114,20 @@ int CGlobalModule::GetRunCount() {
     runCount = ReadIniInt(L"Common", L"RunCount", 0) + 1;
     WriteIniString(L"Common", L"RunCount", std::to_wstring(runCount));
     return runCount;
+}
+
+void CGlobalModule::ShowUpdateProgress(float fraction, float rate) { formLogin.OnUpdateProgress(fraction, rate); }
+
+void CGlobalModule::ShowUpdateStatus(const std::wstring& text, float rate) { formLogin.OnUpdateStatus(text, rate); }
+
+void CGlobalModule::ShowUpdateMessage(const std::wstring& text, const std::wstring& caption) {
+    // Owned by the login window, so that the box comes up above it even when it is top-most.
+    const HWND login = formLogin.GetHwnd();
+    ShowMessageBox(IsWindow(login) ? login : nullptr, text, caption, MB_OK);
+}
+
+void CGlobalModule::OnGameStarted() { ExitLauncher(); }
+
+void CGlobalModule::ExitLauncher() {
+    if (IsWindow(formLogin.GetHwnd())) formLogin.Close();
 }

@@ -17,6 +17,7 @@
 #include "forms/form_third_login.h"
 #include "net/http_downloader.h"
 #include "net/plain_http_get.h"
+#include "app/ui_tasks.h"
 #include "telemetry/install_stats.h"
 
 struct UpdateState;
@@ -73,16 +74,21 @@ public:
     // Into a file at `savePath`, from every download host joined with `resourcePath`.
     void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath);
 
-    // Posts UM_UPDATE_STATUS with a copy of `text` that the login form frees.
-    void PostStatusText(const std::wstring& text, float rate);
-    // The copy such a message carries, and its taking back by the receiver: null for a pointer this
-    // process did not hand out (or that was taken already).
-    std::wstring* NewStatusText(const std::wstring& text);
-    std::unique_ptr<std::wstring> TakeStatusText(WPARAM pointer);
+    // The update's news on the UI thread, where the update road posts them (update/update_ui.h): the
+    // login window's bar and line, and message boxes over it.
+    virtual void ShowUpdateProgress(float fraction, float rate);
+    virtual void ShowUpdateStatus(const std::wstring& text, float rate);
+    virtual void ShowUpdateMessage(const std::wstring& text, const std::wstring& caption);
+    // The game client is on its way: the launcher closes.
+    virtual void OnGameStarted();
+    // A report mode's report has ended, or the upgrader has taken over: the launcher closes.
+    void ExitLauncher();
 
     // Counts this start once (not for post-setup or show-desktop starts) and returns the count.
     int GetRunCount();
 
+    // Made first and closed first: every task of the workers for the UI thread goes through it.
+    UiTasks ui;
     HINSTANCE instance = nullptr;
     int showCommand = 0;
     wchar_t title[100] = {};
@@ -140,8 +146,6 @@ private:
     std::tm startTime_;
     std::atomic<bool> shuttingDown_{false};
     std::vector<std::unique_ptr<CKVForm>> retiredForms_;
-    std::mutex statusTextsLock_;
-    std::set<std::wstring*> statusTexts_;
 };
 
 // The application object in charge: the process's own, or the one a test made last.

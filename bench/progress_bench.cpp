@@ -49,15 +49,14 @@ int wmain(int argc, wchar_t** argv) {
     LARGE_INTEGER start, middle, end;
     QueryPerformanceCounter(&start);
     for (int i = 1; i <= count; ++i) {
-        SendMessageW(login, UM_UPDATE_PROGRESS, FloatBits(float(i) / float(count)), FloatBits(1234.5f));
+        app.ShowUpdateProgress(float(i) / float(count), 1234.5f);
         if (form.progressLabel.GetText() != lastText) ++textChanges, lastText = form.progressLabel.GetText();
         if (form.progressBar.progress != lastBar) ++barChanges, lastBar = form.progressBar.progress;
     }
     QueryPerformanceCounter(&middle);
     const int statusCount = count / 10;  // each one paints: a tenth is plenty
     for (int i = 1; i <= statusCount; ++i)
-        SendMessageW(login, UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(app.NewStatusText(L"data/pak.bin")),
-                     FloatBits(1234.5f));
+        app.ShowUpdateStatus(L"data/pak.bin", 1234.5f);
     QueryPerformanceCounter(&end);
     const double progress = Seconds(start, middle), status = Seconds(middle, end);
     std::printf("progress messages: %d in %.3f s, %.1f us each; line rebuilt %d times, bar moved %d times\n", count,

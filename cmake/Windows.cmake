@@ -61,6 +61,7 @@ add_library(kf_app STATIC
   app/profile.cpp
   app/shell.cpp
   app/strings.cpp
+  app/ui_tasks.cpp
   forms/form_back.cpp
   forms/form_game.cpp
   forms/form_login.cpp
@@ -85,6 +86,7 @@ add_library(kf_app STATIC
   update/package_file.cpp
   update/update_driver.cpp
   update/update_state.cpp
+  update/update_ui.cpp
   update/version_check.cpp
   update/version_files.cpp
 )

@@ -1,11 +1,10 @@
 // The launcher's main window: a colour-keyed window over the background that shows the operator's login
 // page, the update's progress line and version label, and the minimise, close, reload and repair
-// buttons. It reacts to the page's navigations and to the update's messages; its destruction ends the
-// program.
+// buttons. It reacts to the page's navigations and shows the update's news; its destruction ends the
+// program. UI thread only.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "browser/browser_view.h"
@@ -36,9 +35,12 @@ public:
     void UpdateProgressText(bool force);
     void OnViewNotify(unsigned code, uintptr_t param, intptr_t source);
 
-    // The version label's text; may be set from any thread.
+    // The update's bar and line: the share done (clamped to 0..1) and the transfer rate in KB/s.
+    void OnUpdateProgress(float fraction, float newRate);
+    // The line's text (the file just installed) and rate.
+    void OnUpdateStatus(const std::wstring& text, float newRate);
     void SetVersionText(const std::wstring& text);
-    std::wstring VersionText() const;
+    const std::wstring& VersionText() const { return versionText_; }
 
     CKVImage background;
     CKVButton closeButton, minimizeButton, reloadButton, repairButton;
@@ -62,11 +64,9 @@ public:
 private:
     void AddControls();
     void Click(CKVBaseControl* control);
-    void OnUpdateProgress(float fraction, float newRate);
     void Retry();
     void StayAboveBackground();
 
-    mutable std::mutex versionLock_;
     std::wstring versionText_ = L"[版本]v1.01";
     DWORD lastTextTick_ = 0;
     bool textShown_ = false;

@@ -1,16 +1,11 @@
-// The login window's messages: the application messages of the update and of other processes, and the
-// keyboard and mouse filter of the message loop.
-#include <memory>
-
+// The login window's messages: the application messages of other processes and of the social-account
+// window, the update's news, and the keyboard and mouse filter of the message loop.
 #include "app/core/text.h"
 #include "app/global_module.h"
 #include "app/messages.h"
 #include "forms/form_login.h"
 
 namespace {
-
-// The version label's text arrives from a worker; the window applies it on its own thread.
-constexpr UINT kApplyVersionText = WM_APP + 2;
 
 float Clamped(float value) {
     if (!(value >= 0.0f)) return 0.0f;  // NaN too
@@ -38,8 +33,6 @@ LRESULT CFormLogin::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM 
     if (CKVForm::WindowProc(handle, message, wParam, lParam) == 0) return 0;
     switch (message) {
         case WM_DESTROY: PostQuitMessage(0); return 0;
-        case UM_EXIT_LAUNCHER:
-        case UM_GAME_STARTED: Close(); return 0;
         case UM_CONFIRM_EXIT:
             if (ConfirmExit(window)) {
                 PostQuitMessage(0);
@@ -47,17 +40,6 @@ LRESULT CFormLogin::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM 
             }
             return 0;
         case UM_THIRD_LOGIN_RESULT: SendThirdLoginResult(); return 0;
-        case UM_UPDATE_PROGRESS: OnUpdateProgress(FloatFromBits(wParam), FloatFromBits(lParam)); return 0;
-        case UM_UPDATE_STATUS: {
-            // The sender allocated the text; it belongs to this window now.
-            const std::unique_ptr<std::wstring> text = App().TakeStatusText(wParam);
-            if (!text) return 0;
-            statusText = *text;
-            rate = FloatFromBits(lParam);
-            UpdateProgressText(true);
-            return 0;
-        }
-        case kApplyVersionText: versionLabel.SetText(VersionText(), true); return 0;
         default: return DefWindowProcW(handle, message, wParam, lParam);
     }
 }
@@ -77,6 +59,12 @@ void CFormLogin::OnUpdateProgress(float fraction, float newRate) {
     UpdateProgressText(value >= 1.0f);
 }
 
+void CFormLogin::OnUpdateStatus(const std::wstring& text, float newRate) {
+    statusText = text;
+    rate = newRate;
+    UpdateProgressText(true);
+}
+
 void CFormLogin::UpdateProgressText(bool force) {
     const DWORD now = tickSource ? tickSource() : GetTickCount();
     if (!force && textShown_ && now - lastTextTick_ < 60) return;
@@ -90,16 +78,8 @@ void CFormLogin::UpdateProgressText(bool force) {
 }
 
 void CFormLogin::SetVersionText(const std::wstring& text) {
-    {
-        std::lock_guard<std::mutex> hold(versionLock_);
-        versionText_ = text;
-    }
-    if (window) PostMessageW(window, kApplyVersionText, 0, 0);
-}
-
-std::wstring CFormLogin::VersionText() const {
-    std::lock_guard<std::mutex> hold(versionLock_);
-    return versionText_;
+    versionText_ = text;
+    if (window) versionLabel.SetText(versionText_, true);
 }
 
 bool CFormLogin::PreTranslate(MSG& message) {

@@ -7,19 +7,19 @@
 #include "app/core/text.h"
 #include "app/folders.h"
 #include "app/global_module.h"
-#include "app/message_box.h"
 #include "app/unique_handle.h"
 #include "update/core/container.h"
 #include "update/download_tags.h"
 #include "update/file_io.h"
 #include "update/update_state.h"
+#include "update/update_ui.h"
 
 const wchar_t* ManifestPrefix(int index) { return index == 0 ? L"zu.manifest" : L"zus.manifest"; }
 
 namespace {
 
 void ShowInflateFailure(const std::wstring& path, int error) {
-    ShowMessageBox(nullptr, FormatText(L"%ls,%d", path.c_str(), error), L"解压文件失败", MB_OK);
+    ReportMessage(FormatText(L"%ls,%d", path.c_str(), error), L"解压文件失败");
 }
 
 // Inflates and parses a whole container; shows what went wrong.
@@ -32,7 +32,7 @@ bool ParseContainer(const std::string& container, const std::wstring& path, Mani
     }
     std::wstring problem;
     if (!ParseManifestPayload(bytes, payload, problem)) {
-        ShowMessageBox(nullptr, problem, L"Error", MB_OK);
+        ReportMessage(problem, L"Error");
         return false;
     }
     return true;
@@ -107,7 +107,7 @@ bool ManifestFile::StoreEntryPayload(const std::string& body, const std::wstring
     }
     // A file that cannot be written is a failure: counting it would finish the manifest without it.
     if (!WriteFileAtomically(targetPath, content.data(), content.size())) {
-        ShowMessageBox(nullptr, FormatText(L"%ls,%d", targetPath.c_str(), 0), L"创建文件失败,检查是否游戏运行中", MB_OK);
+        ReportMessage(FormatText(L"%ls,%d", targetPath.c_str(), 0), L"创建文件失败,检查是否游戏运行中");
         return false;
     }
     return ++fetched == toFetch;
@@ -150,7 +150,7 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     } else {
         state.local[index] = std::make_unique<ManifestFile>(index);
         if (!state.local[index]->LoadFromFile(localManifest)) {
-            ShowMessageBox(nullptr, localManifest, L"读取本地Manifest文件信息失败", MB_OK);
+            ReportMessage(localManifest, L"读取本地Manifest文件信息失败");
             state.SetBytesToFetch(index, 0);
             return;
         }

@@ -7,7 +7,6 @@
 #include "app/core/text.h"
 #include "app/folders.h"
 #include "app/global_module.h"
-#include "app/message_box.h"
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
 #include "update/core/package_walk.h"
@@ -15,6 +14,7 @@
 #include "update/download_tags.h"
 #include "update/file_io.h"
 #include "update/manifest_file.h"
+#include "update/update_ui.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void EnsureFolder(const std::wstring& path) {
 }
 
 void ShowFailure(const std::wstring& text, int code, const wchar_t* caption) {
-    ShowMessageBox(nullptr, FormatText(L"%ls,%d", text.c_str(), code), caption, MB_OK);
+    ReportMessage(FormatText(L"%ls,%d", text.c_str(), code), caption);
 }
 
 // Creates what the walk finds in the game folder, as the launcher reports it.
@@ -60,7 +60,7 @@ public:
         const std::wstring name = ManifestPrefix(index) + tag;
         if (IsSafeRelativePath(name) && WriteFileAtomically(App().clientDir + name, container.data(), container.size()))
             return true;
-        ShowMessageBox(nullptr, L"创建manifest文件失败", L"Error", MB_OK);
+        ReportMessage(L"创建manifest文件失败", L"Error");
         return false;
     }
 };

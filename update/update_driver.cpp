@@ -8,8 +8,6 @@
 #include "app/folders.h"
 #include "app/game_launch.h"
 #include "app/global_module.h"
-#include "app/message_box.h"
-#include "app/messages.h"
 #include "app/profile.h"
 #include "app/unique_handle.h"
 #include "update/core/manifest_format.h"
@@ -20,6 +18,7 @@
 #include "update/manifest_file.h"
 #include "update/package_file.h"
 #include "update/update_state.h"
+#include "update/update_ui.h"
 #include "update/version_check.h"
 #include "update/version_files.h"
 
@@ -29,10 +28,7 @@ const wchar_t* ExeSection() { return App().debugClient ? L"exeD" : L"exe"; }
 
 // A version the miniver ini gives that cannot name its server object stops the update like a missing
 // miniver ini, and lets the player try again.
-void StopForBadVersions() {
-    ShowMessageBox(nullptr, L"获取版本信息失败", L"Error", MB_OK);
-    App().updating = false;
-}
+void StopForBadVersions() { StopUpdate(L"获取版本信息失败", L"Error"); }
 
 // Whether a version text from the server names a file of ours: long enough for its tag, and a tag that
 // is one plain file name ("/../.." would reach outside the game folder).
@@ -56,10 +52,6 @@ bool HasTwoManifests() {
     return false;
 }
 
-void PostProgress(float fraction) {
-    PostMessageW(App().formLogin.GetHwnd(), UM_UPDATE_PROGRESS, FloatBits(fraction), FloatBits(TheUpdateState().rate));
-}
-
 void OnProgress(DownloadTask& task, int contentLength, int bytes) {
     UpdateState& state = TheUpdateState();
     CGlobalModule& app = App();
@@ -67,26 +59,25 @@ void OnProgress(DownloadTask& task, int contentLength, int bytes) {
         EnterCriticalSection(&app.lock);
         const int64_t transferred = state.AddTransferred(bytes);
         const int64_t total = state.totalToFetch.load();
-        if (total > 0) PostProgress(static_cast<float>(static_cast<double>(transferred) / static_cast<double>(total)));
+        if (total > 0) ReportProgress(static_cast<float>(static_cast<double>(transferred) / static_cast<double>(total)));
         LeaveCriticalSection(&app.lock);
     } else if (task.tag == DT_PACKAGE) {
         const int64_t transferred = state.AddTransferred(bytes);
         // The length travels as the callback's int: a package over 2 GiB arrives negative.
         const double length = static_cast<double>(static_cast<uint32_t>(contentLength));
-        if (contentLength != 0) PostProgress(static_cast<float>(static_cast<double>(transferred) / length));
+        if (contentLength != 0) ReportProgress(static_cast<float>(static_cast<double>(transferred) / length));
     }
 }
 
 void OnFileDone(DownloadTask& task, int index) {
     UpdateState& state = TheUpdateState();
-    const float rate = state.rate;
     if (state.current[index] && state.current[index]->StoreEntryPayload(task.memoryBody, task.savePath))
         state.FinishManifest(index);
-    App().PostStatusText(task.extra, rate);
+    ReportStatus(task.extra);
 }
 
 void ShowDownloadFailure(int result, const std::wstring& savePath, const wchar_t* caption) {
-    ShowMessageBox(nullptr, FormatText(L"%d , %ls", result, savePath.c_str()), caption, MB_OK);
+    ReportMessage(FormatText(L"%d , %ls", result, savePath.c_str()), caption);
 }
 
 void OnFinished(DownloadTask& task, int result) {
@@ -95,14 +86,14 @@ void OnFinished(DownloadTask& task, int result) {
     case DT_VERSION_INI: if (ok) CheckVersion(task.savePath); break;
     case DT_UPGRADER: ok ? RunUpgrader(task.savePath) : UpgradeFailed(L"下载升级程序失败，请稍后重试！"); break;
     case DT_INSTALL_REPORT:
-    case DT_UNINSTALL_REPORT: PostMessageW(App().formLogin.GetHwnd(), UM_EXIT_LAUNCHER, 0, 0); break;
-    case DT_VER_JS: ok ? OnVerJs(task.savePath) : void(ShowMessageBox(nullptr, L"获取JS版本信息失败", L"Error", MB_OK)); break;
-    case DT_BETA_VER: ok ? OnBetaVer(task.savePath) : void(ShowMessageBox(nullptr, L"获取版本文本信息失败", L"Error", MB_OK)); break;
-    case DT_MINIVER_INI: ok ? OnMiniverIni(task.savePath) : void(ShowMessageBox(nullptr, L"获取版本信息失败", L"Error", MB_OK)); break;
+    case DT_UNINSTALL_REPORT: OnUiThread([] { App().ExitLauncher(); }); break;
+    case DT_VER_JS: ok ? OnVerJs(task.savePath) : ReportMessage(L"获取JS版本信息失败", L"Error"); break;
+    case DT_BETA_VER: ok ? OnBetaVer(task.savePath) : ReportMessage(L"获取版本文本信息失败", L"Error"); break;
+    case DT_MINIVER_INI: ok ? OnMiniverIni(task.savePath) : ReportMessage(L"获取版本信息失败", L"Error"); break;
     case DT_MANIFEST:
     case DT_MANIFEST_SPECIAL:
         if (ok) LoadFromDownload(task.memoryBody, task.savePath, task.tag == DT_MANIFEST ? 0 : 1);
-        else ShowMessageBox(nullptr, task.tag == DT_MANIFEST ? L"获取Manifest文件失败" : L"获取ManifestSpecial文件失败", L"Error", MB_OK);
+        else ReportMessage(task.tag == DT_MANIFEST ? L"获取Manifest文件失败" : L"获取ManifestSpecial文件失败", L"Error");
         break;
     case DT_FILE:
     case DT_FILE_SPECIAL:
@@ -166,11 +157,7 @@ void ManifestStep(const std::wstring& path) {
     }
     state.pendingManifests = 0;
     if (present[0] && present[1]) return UpdateComplete();
-    if (IsGameRunning()) {
-        ShowMessageBox(nullptr, L"游戏正在运行不能进行更新操作！", L"Warning", MB_OK);
-        app.updating = false;
-        return;
-    }
+    if (IsGameRunning()) return StopUpdate(L"游戏正在运行不能进行更新操作！", L"Warning");
     for (int i = 0; i < 2; ++i)
         if (present[i]) state.SetBytesToFetch(i, 0);
     state.pendingManifests = int(!present[0]) + int(!present[1]);
@@ -188,7 +175,7 @@ void RepairGame() {
     // Never beside an update: its workers write into the folder a repair deletes.
     if (app.updating || app.repairing) return;
     if (IsGameRunning()) {
-        ShowMessageBox(nullptr, L"游戏正在运行不能进行修复操作！", L"Warning", MB_OK);
+        app.ShowUpdateMessage(L"游戏正在运行不能进行修复操作！", L"Warning");
         return;
     }
     app.repairing = true;

@@ -17,7 +17,7 @@ struct UpdateState {
     std::atomic<int64_t> transferred{0};
     std::atomic<int64_t> windowBytes{0};
     float windowStart = 0.0f;
-    float rate = 0.0f;
+    std::atomic<float> rate{0.0f};  // KB/s, read by whichever thread reports progress
     std::atomic<int> pendingManifests{0};
 
     // The update's final step, run when the last pending manifest finishes.
@@ -28,6 +28,7 @@ struct UpdateState {
     // Stores the finished manifest (replacing every older file of its prefix) and, when it was the
     // last pending one, runs the final step.
     void FinishManifest(int index);
+    float Rate() const { return rate.load(); }
     // Counts received bytes and keeps the transfer rate over windows of at least a second; the new total.
     int64_t AddTransferred(int bytes);
     // Sets bytes to fetch of one manifest and the total of the known ones.

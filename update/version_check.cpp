@@ -8,11 +8,11 @@
 #include "app/folders.h"
 #include "app/global_module.h"
 #include "app/message_box.h"
-#include "app/messages.h"
 #include "app/profile.h"
 #include "app/unique_handle.h"
 #include "update/core/version_rules.h"
 #include "update/download_tags.h"
+#include "update/update_ui.h"
 
 namespace {
 
@@ -58,32 +58,49 @@ void StartVersionCheck() {
     app.DownloadUrl(DT_VERSION_INI, app.versionCheckUrl, GetUpgradeDir(), true);
 }
 
-void CheckVersion(const std::wstring& versionIniPath) {
+namespace {
+
+// The player is told, the windows make way for the upgrader, and it is fetched.
+void OfferUpgrade(const std::wstring& version) {
     CGlobalModule& app = App();
-    const std::wstring current = ReadIniString(L"version", L"currentversion", L"", versionIniPath);
-    const std::wstring range = ReadIniString(L"version", L"upgraderange", L"", versionIniPath);
-    const std::wstring last = ReadIniString(L"version", L"lastUpgradeVer", L"", GetLastUpgradeIniPath());
-    app.newestVersion = current;
-    const int newest = VersionNumber(current);
-    if (newest == 0) return;
-    if (newest <= kLauncherVersion || VersionNumber(last) >= newest || !InUpgradeRange(range, kLauncherVersion)) return;
-    ShowMessageBox(app.formLogin.GetHwnd(), FormatText(L"检测到最新版本[%ls]，确认更新！", app.newestVersion.c_str()),
-                   L"升级提醒", MB_OK);
+    ShowMessageBox(app.formLogin.GetHwnd(), FormatText(L"检测到最新版本[%ls]，确认更新！", version.c_str()), L"升级提醒",
+                   MB_OK);
     ShowWindow(app.formLogin.GetHwnd(), SW_HIDE);
     ShowWindow(app.formBack.GetHwnd(), SW_HIDE);
     if (app.downloader) app.DownloadUrl(DT_UPGRADER, app.versionDownloadUrl, GetUpgraderPath(), false);
 }
 
+// On the UI thread, where COM is up for the shell.
+void HandOver(const std::wstring& upgraderPath) {
+    if (!StartElevated(upgraderPath)) return UpgradeFailed(L"启动升级程序失败，请稍后重试！");
+    WriteIniString(L"version", L"lastUpgradeVer", App().newestVersion, GetLastUpgradeIniPath());
+    App().ExitLauncher();
+}
+
+}  // namespace
+
+void CheckVersion(const std::wstring& versionIniPath) {
+    const std::wstring current = ReadIniString(L"version", L"currentversion", L"", versionIniPath);
+    const std::wstring range = ReadIniString(L"version", L"upgraderange", L"", versionIniPath);
+    const std::wstring last = ReadIniString(L"version", L"lastUpgradeVer", L"", GetLastUpgradeIniPath());
+    const int newest = VersionNumber(current);
+    const bool offered = newest > kLauncherVersion && VersionNumber(last) < newest && InUpgradeRange(range, kLauncherVersion);
+    OnUiThread([current, offered] {
+        App().newestVersion = current;
+        if (offered) OfferUpgrade(current);
+    });
+}
+
 void UpgradeFailed(const wchar_t* text) {
     // The windows were hidden for the hand-over: without it the player must see the launcher again.
-    CGlobalModule& app = App();
-    ShowWindow(app.formBack.GetHwnd(), SW_SHOWNA);
-    ShowWindow(app.formLogin.GetHwnd(), SW_SHOWNA);
-    ShowMessageBox(app.formLogin.GetHwnd(), text, L"升级提醒", MB_OK);
+    OnUiThread([text = std::wstring(text)] {
+        CGlobalModule& app = App();
+        ShowWindow(app.formBack.GetHwnd(), SW_SHOWNA);
+        ShowWindow(app.formLogin.GetHwnd(), SW_SHOWNA);
+        ShowMessageBox(app.formLogin.GetHwnd(), text, L"升级提醒", MB_OK);
+    });
 }
 
 void RunUpgrader(const std::wstring& upgraderPath) {
-    if (!StartElevated(upgraderPath)) return UpgradeFailed(L"启动升级程序失败，请稍后重试！");
-    WriteIniString(L"version", L"lastUpgradeVer", App().newestVersion, GetLastUpgradeIniPath());
-    PostMessageW(App().formLogin.GetHwnd(), UM_EXIT_LAUNCHER, 0, 0);
+    OnUiThread([upgraderPath] { HandOver(upgraderPath); });
 }

@@ -10,6 +10,7 @@
 #include "update/core/version_rules.h"
 #include "update/download_tags.h"
 #include "update/file_io.h"
+#include "update/update_ui.h"
 
 namespace {
 
@@ -49,5 +50,5 @@ void OnVerJs(const std::wstring& path) { RequestMiniverIni(MiniverFromVerJs(Read
 
 void OnBetaVer(const std::wstring& path) {
     const std::wstring label = VersionLabelFromBetaVer(ReadText(path));
-    if (!label.empty()) App().formLogin.SetVersionText(label);
+    if (!label.empty()) OnUiThread([label] { App().formLogin.SetVersionText(label); });
 }

@@ -69,27 +69,29 @@ public:
             SignIn();
         } else if (stage_ == Stage::OpeningWindow && WindowOpen()) {
             Leave();
-        } else if (stage_ == Stage::Updating && message.message == UM_UPDATE_PROGRESS) {
-            const float progress = FloatFromBits(message.wParam);
-            if (LeavesAt(progress)) {
-                DispatchMessageW(&message);
-                Leave();
-                return true;
-            }
-            if (leave_.moment.empty() && progress >= 0.5f && progress < 1.0f) {
-                DispatchMessageW(&message);
-                formLogin.UpdateProgressText(true);  // the line as of this moment in the picture
-                Pause(L"mid-update");
-                stage_ = Stage::Finishing;
-                return true;
-            }
-        } else if (message.message == UM_GAME_STARTED && stage_ != Stage::Done) {
+        }
+        return CGlobalModule::PreTranslateMessage(message);
+    }
+
+    void ShowUpdateProgress(float fraction, float rate) override {
+        CGlobalModule::ShowUpdateProgress(fraction, rate);
+        if (stage_ != Stage::Updating) return;
+        if (LeavesAt(fraction)) return Leave();
+        if (leave_.moment.empty() && fraction >= 0.5f && fraction < 1.0f) {
+            formLogin.UpdateProgressText(true);  // the line as of this moment in the picture
+            Pause(L"mid-update");
+            stage_ = Stage::Finishing;
+        }
+    }
+
+    void OnGameStarted() override {
+        if (stage_ != Stage::Done) {
             const ULONGLONG elapsed = GetTickCount64() - navigated_ - paused_;
             Pause(L"game-started");
             std::printf("update and launch: %llu ms from the navigation\n", elapsed);
             stage_ = Stage::Done;
         }
-        return CGlobalModule::PreTranslateMessage(message);
+        CGlobalModule::OnGameStarted();
     }
 
     ULONGLONG leftAt = 0;

@@ -213,7 +213,7 @@ TEST_F(LoginForm, DraggingEitherWindowBringsTheOtherAlong) {
     EXPECT_FALSE(Form().PreTranslate(key)) << "plain letters are not the page's business here";
 }
 
-TEST_F(LoginForm, ProgressAndStatusMessagesDriveTheBarAndTheLine) {
+TEST_F(LoginForm, TheUpdatesProgressAndStatusDriveTheBarAndTheLine) {
     static DWORD now = 0;
     Form().tickSource = [] { return now; };
     enum Kind { kStatus, kProgress };
@@ -237,21 +237,17 @@ TEST_F(LoginForm, ProgressAndStatusMessagesDriveTheBarAndTheLine) {
     };
     for (const Step& s : steps) {
         now = s.tick;
-        if (s.kind == kStatus)
-            SendMessageW(Login(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(app_->NewStatusText(s.status)),
-                         FloatBits(s.rate));
-        else
-            SendMessageW(Login(), UM_UPDATE_PROGRESS, FloatBits(s.value), FloatBits(s.rate));
+        if (s.kind == kStatus) app_->ShowUpdateStatus(s.status, s.rate);
+        else app_->ShowUpdateProgress(s.value, s.rate);
         EXPECT_FLOAT_EQ(Form().progressBar.progress, s.bar) << s.tick;
         EXPECT_EQ(Form().progressLabel.GetText(), s.line) << s.tick;
     }
-    // Another process can post the message too: a text this process did not make is not touched.
-    now = 5000;
-    std::wstring foreign = L"foreign";
-    SendMessageW(Login(), UM_UPDATE_STATUS, reinterpret_cast<WPARAM>(&foreign), FloatBits(1));
-    SendMessageW(Login(), UM_UPDATE_STATUS, 0x1234, FloatBits(1));
+    // The update's news come only from this process's own road: the old message numbers, posted by
+    // another process with whatever they carry, change nothing.
+    for (UINT message : {WM_USER + 211, WM_USER + 212}) PostMessageW(Login(), message, 0x1234, 0x3F800000);
+    PumpPending();
     EXPECT_EQ(Form().progressLabel.GetText(), steps[std::size(steps) - 1].line);
-    EXPECT_EQ(foreign, L"foreign");
+    EXPECT_FLOAT_EQ(Form().progressBar.progress, steps[std::size(steps) - 1].bar);
 }
 
 TEST_F(LoginForm, ExeLinksOpenInTheSystemBrowserAndTheLoginPageStays) {

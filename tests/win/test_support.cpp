@@ -1,6 +1,7 @@
 #include "tests/win/test_support.h"
 
 #include <shlwapi.h>
+#include <gtest/gtest.h>
 #include <wininet.h>
 
 #include <atomic>
@@ -34,6 +35,7 @@ MessageBoxRecorder::MessageBoxRecorder() {
     previous_ =
         SetMessageBoxHandler([this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
             shown_.push_back({owner, text, caption, type});
+            EXPECT_EQ(GetCurrentThreadId(), uiThread_) << "a message box off the UI thread: " << std::string(text.begin(), text.end());
             if (whileShown_) std::exchange(whileShown_, nullptr)();
             if (answers_.empty()) return IDOK;
             const int answer = answers_.front();

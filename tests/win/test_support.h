@@ -45,7 +45,8 @@ private:
     TempFolder program_;
 };
 
-// Records every message box and answers them from a queue (IDOK when it runs dry).
+// Records every message box and answers them from a queue (IDOK when it runs dry). Every box must come up on
+// the thread that made the recorder (the test's UI thread): a box on a download worker would block it.
 class MessageBoxRecorder {
 public:
     struct Shown {
@@ -67,6 +68,7 @@ private:
     std::vector<struct Shown> shown_;
     std::deque<int> answers_;
     std::function<void()> whileShown_;
+    DWORD uiThread_ = GetCurrentThreadId();
     MessageBoxHandler previous_;
 };
 

@@ -1,0 +1,18 @@
+// How the update road reaches the player. Every message box, window change and shared flag of the update
+// goes through `OnUiThread`: from a download worker it returns at once and the task runs on the UI thread
+// between its messages (a worker never waits on a box); on the UI thread it runs at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+void OnUiThread(std::function<void()> task);
+
+// The login window's bar and line: the share done, with the update's current transfer rate.
+void ReportProgress(float fraction);
+// The line's text: the file just installed.
+void ReportStatus(const std::wstring& text);
+// A message box about the update, over the login window. The update goes on, or stays where it stopped.
+void ReportMessage(const std::wstring& text, const wchar_t* caption);
+// The same, and the update is over: the player may start another.
+void StopUpdate(const std::wstring& text, const wchar_t* caption);
