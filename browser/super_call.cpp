@@ -15,10 +15,8 @@ bool CommandOf(const VARIANT& value, int* command) {
     return CommandFromText(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)), command);
 }
 
-// Over-long texts are refused before anything is copied.
-bool IsBridgeText(const VARIANT& value) {
-    return value.vt == VT_BSTR && (!value.bstrVal || SysStringLen(value.bstrVal) <= kMaxBridgeText);
-}
+// Over-long texts are dropped before anything is copied.
+bool IsOverlong(const VARIANT& text) { return text.bstrVal && SysStringLen(text.bstrVal) > kMaxBridgeText; }
 
 }  // namespace
 
@@ -62,7 +60,8 @@ HRESULT CKVSuperCall::Deliver(DISPID id, const DISPPARAMS* params) {
     const VARIANT& command = params->rgvarg[1];
     const VARIANT& text = params->rgvarg[0];
     int number = 0;
-    if (!CommandOf(command, &number) || !IsBridgeText(text)) return S_FALSE;
+    if (!CommandOf(command, &number) || text.vt != VT_BSTR) return S_FALSE;
+    if (IsOverlong(text)) return S_OK;
     const std::wstring copy = text.bstrVal ? text.bstrVal : L"";
     notifier.Fire(static_cast<unsigned>(number), reinterpret_cast<uintptr_t>(copy.c_str()),
                   reinterpret_cast<intptr_t>(this));

@@ -167,7 +167,7 @@ TEST_F(ThirdLogin, OtherCallsChangeNothing) {
         {"JSON nested 1,000 deep", {Number(101), Text(deep)}, S_OK},
         {"a superscript two as the command", {Text(superscript), Text(valid)}, S_FALSE},
         {"Arabic-Indic digits as the command", {Text(arabic), Text(valid)}, S_FALSE},
-        {"a 10 MB text", {Number(101), Text(huge)}, S_FALSE},
+        {"a 10 MB text", {Number(101), Text(huge)}, S_OK},
     };
     for (Case& c : cases) {
         EXPECT_EQ(Call(c.args), c.result) << c.what;
