@@ -5,7 +5,7 @@
 
 namespace {
 
-// A command as a script passes it: a 32-bit integer, or a string of decimal digits.
+// A command as a script passes it: a 32-bit integer, or a string of ASCII digits.
 bool CommandOf(const VARIANT& value, int* command) {
     if (value.vt == VT_I4) {
         *command = static_cast<int>(value.lVal);
