@@ -1,4 +1,5 @@
 // The shared window procedure of every launcher window, and the message loop with its filter.
+#include "app/core/edge_guard.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
 #include "app/messages.h"
@@ -44,9 +45,7 @@ void RestoreLoginScreen(CGlobalModule& app) {
     app.formLogin.InvalidateControls(false);
 }
 
-}  // namespace
-
-LRESULT CALLBACK SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT RouteMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // Windows can outlive the application object that made them (a test's, at its end).
     if (!HasApp()) return DefWindowProcW(window, message, wParam, lParam);
     CGlobalModule& app = App();
@@ -67,6 +66,12 @@ LRESULT CALLBACK SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CatchAtEdge<LRESULT>(0, [&] { return RouteMessage(window, message, wParam, lParam); });
 }
 
 int RunMessageLoop() {

@@ -5,6 +5,8 @@
 #include <mshtml.h>
 #include <ocidl.h>
 
+#include "app/core/edge_guard.h"
+
 namespace {
 
 // Reference counting shared by the site objects. They outlive the host only while the control still
@@ -80,7 +82,8 @@ public:
         if (!documentLevel_ || !info) return S_OK;
         info->cbSize = 20;
         info->dwFlags |= DOCHOSTUIFLAG_DISABLE_HELP_MENU | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_NO3DOUTERBORDER;
-        if (events_ && events_->NoScroll()) info->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
+        if (CatchAtEdge(false, [this] { return events_ && events_->NoScroll(); }))
+            info->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
         info->dwDoubleClick = 0;
         return S_OK;
     }
@@ -106,9 +109,11 @@ public:
     STDMETHODIMP GetExternal(IDispatch** external) override {
         if (!external) return E_POINTER;
         *external = nullptr;
-        if (events_) events_->OnGetExternal(external);
-        if (*external) (*external)->AddRef();
-        return S_OK;
+        return CatchAtEdge<HRESULT>(E_FAIL, [&] {
+            if (events_) events_->OnGetExternal(external);
+            if (*external) (*external)->AddRef();
+            return S_OK;
+        });
     }
     STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR* out) override {
         if (out) *out = nullptr;
@@ -246,11 +251,17 @@ public:
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
 
 private:
+    HRESULT Deliver(DISPID id, const DISPPARAMS* params);
+
     BrowserSiteEvents* events_;
 };
 
 STDMETHODIMP BrowserHost::EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                             UINT*) {
+    return CatchAtEdge<HRESULT>(E_FAIL, [&] { return Deliver(id, params); });
+}
+
+HRESULT BrowserHost::EventSink::Deliver(DISPID id, const DISPPARAMS* params) {
     if (!events_ || !params) return S_OK;
     // Arguments arrive last first: argument i of n is rgvarg[n - 1 - i].
     const UINT n = params->cArgs;

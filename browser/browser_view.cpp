@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/build_hosts.h"
+#include "app/core/edge_guard.h"
 #include "app/core/web_url.h"
 #include "browser/core/url_rules.h"
 
@@ -81,7 +82,7 @@ LRESULT CALLBACK CBrowserView::ViewProc(HWND window, UINT message, WPARAM wParam
     }
     auto* view = reinterpret_cast<CBrowserView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!view) return DefWindowProcW(window, message, wParam, lParam);
-    return view->HandleMessage(message, wParam, lParam);
+    return CatchAtEdge<LRESULT>(0, [&] { return view->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT CBrowserView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

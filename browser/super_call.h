@@ -26,13 +26,15 @@ public:
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
     STDMETHODIMP GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
     STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
-    // Fires (command, text, this) for DoSuperCall with a number (or a string of digits) and a text;
-    // S_FALSE for any other arguments.
+    // Fires (command, text, this) for DoSuperCall with a number (or a string of ASCII digits) and a text;
+    // S_FALSE for any other arguments. A text over kMaxBridgeText characters is ignored.
     STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, UINT* argumentError) override;
 
     CWebNotify notifier;
 
 private:
+    HRESULT Deliver(DISPID id, const DISPPARAMS* params);
+
     std::map<std::wstring, DISPID> names_;
 };

@@ -4,29 +4,6 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # No DLL beside the programs: the C, C++ and thread runtimes are linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# JsonCpp from Debian's source package, fetched by tools/setup.sh outside the source tree.
-if(DEFINED ENV{KF_DEPS_CACHE})
-  set(kf_default_deps_cache "$ENV{KF_DEPS_CACHE}")
-elseif(DEFINED ENV{HOME})
-  set(kf_default_deps_cache "$ENV{HOME}/.cache/kivoferry-deps")
-else()
-  set(kf_default_deps_cache "/root/.cache/kivoferry-deps")
-endif()
-set(KF_DEPS_CACHE "${kf_default_deps_cache}" CACHE PATH "Where tools/setup.sh keeps fetched sources")
-set(KF_JSONCPP_SOURCE_DIR "${KF_DEPS_CACHE}/jsoncpp" CACHE PATH "JsonCpp source tree")
-if(NOT EXISTS ${KF_JSONCPP_SOURCE_DIR}/CMakeLists.txt)
-  message(FATAL_ERROR "No JsonCpp source at ${KF_JSONCPP_SOURCE_DIR}: run tools/setup.sh")
-endif()
-set(JSONCPP_WITH_TESTS OFF CACHE BOOL "" FORCE)
-set(JSONCPP_WITH_POST_BUILD_UNITTEST OFF CACHE BOOL "" FORCE)
-set(JSONCPP_WITH_PKGCONFIG_SUPPORT OFF CACHE BOOL "" FORCE)
-set(JSONCPP_WITH_CMAKE_PACKAGE OFF CACHE BOOL "" FORCE)
-set(JSONCPP_WITH_EXAMPLE OFF CACHE BOOL "" FORCE)
-set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
-set(BUILD_STATIC_LIBS ON CACHE BOOL "" FORCE)
-set(BUILD_OBJECT_LIBS OFF CACHE BOOL "" FORCE)
-add_subdirectory(${KF_JSONCPP_SOURCE_DIR} ${CMAKE_BINARY_DIR}/deps/jsoncpp EXCLUDE_FROM_ALL)
-
 # GoogleTest from the sources Debian's googletest package installs.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)

@@ -1,23 +1,16 @@
 #include "forms/form_third_login.h"
 
-#include <json/json.h>
-
 #include "app/core/text.h"
 #include "app/global_module.h"
 #include "app/messages.h"
 #include "app/shell.h"
 #include "app/strings.h"
+#include "browser/core/bridge_input.h"
 #include "forms/form_login.h"
 #include "telemetry/core/report_urls.h"
 #include "update/update_driver.h"
 
 namespace {
-
-std::string MemberText(const Json::Value& root, const char* name) {
-    const Json::Value& member = root[name];
-    if (member.isString() || member.isNumeric() || member.isBool()) return member.asString();
-    return std::string();
-}
 
 // The page's text in the system's code page; characters it lacks become its default character.
 std::string AnsiOf(const std::wstring& text) {
@@ -27,15 +20,6 @@ std::string AnsiOf(const std::wstring& text) {
 }
 
 }  // namespace
-
-bool ParseThirdLoginResult(const std::string& json, ThirdLoginResult* result) {
-    Json::Value root;
-    if (!Json::Reader().parse(json, root) || !root.isObject()) return false;
-    result->thirdLogin = MemberText(root, "thirdlogin");
-    result->loginAccount = MemberText(root, "loginaccount");
-    result->gameUrl = MemberText(root, "gameurl");
-    return true;
-}
 
 bool CFormThirdLogin::Create(const std::wstring& url) {
     const CGlobalModule& app = App();

@@ -44,10 +44,3 @@ public:
 private:
     void AddControls();
 };
-
-// The social-account result as a page reports it: each member's text, or empty when absent or null;
-// numbers and booleans as their JSON text; arrays and objects as empty. False when the text is no JSON.
-struct ThirdLoginResult {
-    std::string thirdLogin, loginAccount, gameUrl;
-};
-bool ParseThirdLoginResult(const std::string& json, ThirdLoginResult* result);

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "app/core/edge_guard.h"
+
 namespace {
 
 // Never destroyed: holders may outlive static destruction order.
@@ -64,7 +66,7 @@ bool CThreadHolder::Start(Routine routineToRun, void* routineParameter) {
 unsigned __stdcall CThreadHolder::Trampoline(void* argument) {
     auto* holder = static_cast<CThreadHolder*>(argument);
     if (!holder) return 0;
-    holder->routine(holder->parameter);
+    const unsigned result = CatchAtEdge(~0u, [holder] { return holder->routine(holder->parameter); });
     if (holder->selfDelete) Unregister(holder);
-    return 0;
+    return result;
 }

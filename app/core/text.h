@@ -35,5 +35,15 @@ std::wstring FormatGuidText(const GuidFields& guid);
 // occurrence wins, even inside a longer key name.
 std::wstring GetQueryValue(const std::wstring& query, const std::wstring& key);
 
+// The UTF-8 bytes of a text (UTF-16 on Windows, UTF-32 elsewhere); a lone surrogate, or a value that is
+// no character, becomes U+FFFD.
+std::string Utf8Of(const std::wstring& text);
+
+// Every byte but the unreserved ASCII ones (letters, digits, "-_.~") as "%XX" with upper-case digits.
+std::string PercentEncode(const std::string& bytes);
+
+// A text as one query value that a web server decodes back to it: its UTF-8 bytes, percent-encoded.
+std::wstring EncodeQueryValue(const std::wstring& text);
+
 // printf-style formatting into a wide string; the result is cut at 1023 characters.
 std::wstring FormatText(const wchar_t* format, ...);

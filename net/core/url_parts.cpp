@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/core/text.h"
+
 std::wstring NameFromUrl(const std::wstring& url) {
     const size_t slash = url.rfind(L'/');
     return slash == std::wstring::npos ? std::wstring() : url.substr(slash + 1);
@@ -32,19 +34,5 @@ PlainUrl SplitPlainUrl(const std::string& url) {
 std::string EncodeEmbeddedUrl(const std::string& page) {
     const size_t start = page.find("http://");
     if (start == std::string::npos) return page;
-    static const char digits[] = "0123456789ABCDEF";
-    std::string encoded = page.substr(0, start);
-    for (size_t i = start; i < page.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(page[i]);
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '.' || c == '~';
-        if (keep) {
-            encoded.push_back(static_cast<char>(c));
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(digits[c >> 4]);
-            encoded.push_back(digits[c & 0x0F]);
-        }
-    }
-    return encoded;
+    return page.substr(0, start) + PercentEncode(page.substr(start));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/core/text.h"
+
 namespace {
 
 constexpr wchar_t kGameId[] = L"577";
@@ -10,25 +12,30 @@ constexpr wchar_t kChannel[] = L"wd";
 
 std::wstring Number(int value) { return std::to_wstring(value); }
 
+// Every value from outside (configuration, command line, page, device) goes in encoded: an "&" or "#"
+// in it must not change the request.
+std::wstring Value(const std::wstring& text) { return EncodeQueryValue(text); }
+
 }  // namespace
 
 std::wstring CountingUrl(const std::wstring& statsHost, const CountingReport& r) {
     return L"http://" + statsHost + L"/controller/istat.controller.php?item=5270kqm3x8&platform=Marlo&game_id=" +
-           kGameId + L"&ext_1=" + Number(r.ext1) + L"&ext_2=" + r.refer + L"&ext_3=" + r.uid + L"&ext_4=" + r.guid +
-           L"&ext_5=" + r.machineId + L"&ext_6=" + Number(r.netbar ? 1 : 2) + L"&browser_type=" +
-           Number(kLauncherVersion);
+           kGameId + L"&ext_1=" + Number(r.ext1) + L"&ext_2=" + Value(r.refer) + L"&ext_3=" + Value(r.uid) +
+           L"&ext_4=" + Value(r.guid) + L"&ext_5=" + Value(r.machineId) + L"&ext_6=" + Number(r.netbar ? 1 : 2) +
+           L"&browser_type=" + Number(kLauncherVersion);
 }
 
 std::wstring UninstallUrl(const std::wstring& statsHost, const CountingReport& report, const std::wstring& installTime,
                           const std::wstring& today) {
     return CountingUrl(statsHost, report) + L"&position=" + Number(UninstallPosition(installTime, today)) +
-           L"&ext_7=" + InstallDay(installTime);
+           L"&ext_7=" + Value(InstallDay(installTime));
 }
 
 std::wstring PixelUrl(const std::wstring& pixelHost, const SocialLoginReport& r) {
-    return L"http://" + pixelHost + L"/ps.gif?id=38&la=" + r.account + L"&gid=" + kGameId + L"&sid=" + r.serverId +
-           L"&e1=" + r.refer + L"&e2=" + r.uid + L"&e3=" + Number(kLauncherVersion) + L"&e4=" + kChannel +
-           L"&e5=" + kChannel + L"&e6=" + kChannel + L"&e7=" + r.platform + L"&e8=" + Number(r.platformCode);
+    return L"http://" + pixelHost + L"/ps.gif?id=38&la=" + Value(r.account) + L"&gid=" + kGameId + L"&sid=" +
+           Value(r.serverId) + L"&e1=" + Value(r.refer) + L"&e2=" + Value(r.uid) + L"&e3=" +
+           Number(kLauncherVersion) + L"&e4=" + kChannel + L"&e5=" + kChannel + L"&e6=" + kChannel + L"&e7=" +
+           Value(r.platform) + L"&e8=" + Number(r.platformCode);
 }
 
 int PlatformCode(const std::wstring& platform) {

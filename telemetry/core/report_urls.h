@@ -1,5 +1,5 @@
-// The statistics service's request URLs, built from the values a report carries. Values go into the
-// query as they are: the service expects them unencoded.
+// The statistics service's request URLs, built from the values a report carries. Each value goes into
+// the query percent-encoded as UTF-8 (EncodeQueryValue), so whatever it holds stays one value.
 #pragma once
 
 #include <string>

@@ -11,7 +11,7 @@ TEST(IsSafeRelativePath, KeepsEverythingBelowTheGameFolder) {
     } cases[] = {
         {L"data/sub/a.txt", true},   {L"data\\sub\\a.txt", true}, {L"中文目录/图片.png", true},
         {L"data/", true},            {L"a..b/c", true},           {L"console/x", true},
-        {L"COM0", true},             {L".hidden", true},          {L"con.d/x", false},
+        {L"COM10", true},            {L".hidden", true},          {L"con.d/x", false},
         {L"", false},                {L"/etc/passwd", false},     {L"\\windows", false},
         {L"\\\\server\\share\\x", false}, {L"C:\\x", false},      {L"c:x", false},
         {L"a.txt:stream", false},    {L"../x", false},            {L"data/../../x", false},
@@ -19,6 +19,14 @@ TEST(IsSafeRelativePath, KeepsEverythingBelowTheGameFolder) {
         {L"./x", false},             {L"CON", false},             {L"data/nul.txt", false},
         {L"Aux", false},             {L"LPT9.log", false},        {L"com1", false},
         {L"a\nb", false},
+        // The device names Windows also knows: port 0, the superscript digits, any case, an extension,
+        // trailing blanks and dots.
+        {L"COM0", false},            {L"lpt0.txt", false},        {L"LPT\u00B9", false},
+        {L"COM\u00B2", false},      {L"data/COM\u00B3.log", false}, {L"lpt\u00B2 ", false},
+        {L"nul.txt", false},         {L"NuL.tar.gz", false},      {L"CON .", false},
+        {L"prn. .", false},          {L"conout$", false},         {L"CONIN$.x", false},
+        {L"aux/x", false},           {L"COM\u2074", true},       {L"COM\u00B9x", true},
+        {L"LPT\u00B9\u00B9", true},  {L"nul_", true},             {L"xnul", true},
     };
     for (auto& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << std::string(c.path.begin(), c.path.end());
     EXPECT_TRUE(IsSafeRelativePath(L"", true));

@@ -42,10 +42,27 @@ TEST(ReportUrls, UninstallAddsPositionAndTheInstallDay) {
 }
 
 TEST(ReportUrls, SocialLoginPixelWithTheChannelThreeTimes) {
-    SocialLoginReport r{L"玩家01", L"9", L"Reruzidu", L"dusk", L"weibo", PlatformCode(L"weibo")};
+    SocialLoginReport r{L"player01", L"9", L"Reruzidu", L"dusk", L"weibo", PlatformCode(L"weibo")};
     EXPECT_EQ(PixelUrl(L"pixel.example", r),
-              L"http://pixel.example/ps.gif?id=38&la=玩家01&gid=577&sid=9&e1=Reruzidu&e2=dusk&e3=3000"
+              L"http://pixel.example/ps.gif?id=38&la=player01&gid=577&sid=9&e1=Reruzidu&e2=dusk&e3=3000"
               L"&e4=wd&e5=wd&e6=wd&e7=weibo&e8=12");
+}
+
+// Every value from outside stays one value: what a server's query parser reads back is the text itself.
+TEST(ReportUrls, EveryValueIsPercentEncodedAsUtf8) {
+    SocialLoginReport social{L"玩家 a&b", L"9#1", L"r+f", L"u=1", L"we chat&x=1", 0};
+    EXPECT_EQ(PixelUrl(L"p", social),
+              L"http://p/ps.gif?id=38&la=%E7%8E%A9%E5%AE%B6%20a%26b&gid=577&sid=9%231&e1=r%2Bf&e2=u%3D1&e3=3000"
+              L"&e4=wd&e5=wd&e6=wd&e7=we%20chat%26x%3D1&e8=0");
+    CountingReport counting = Report(6, false);
+    counting.refer = L"50%";
+    counting.uid = L"a#b";
+    counting.guid = L"g&h";
+    counting.machineId = L"m i";
+    EXPECT_EQ(UninstallUrl(L"h", counting, L"20&6-12-12", L"2026-12-12"),
+              L"http://h/controller/istat.controller.php?item=5270kqm3x8&platform=Marlo&game_id=577&ext_1=6"
+              L"&ext_2=50%25&ext_3=a%23b&ext_4=g%26h&ext_5=m%20i&ext_6=2&browser_type=3000&position=2"
+              L"&ext_7=20%2661212");
 }
 
 TEST(ReportUrls, PlatformCodes) {

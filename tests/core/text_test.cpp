@@ -80,6 +80,36 @@ TEST(GetQueryValue, FirstPlainOccurrenceWins) {
     EXPECT_EQ(GetQueryValue(L"a=&b=2", L"a"), L"");
 }
 
+TEST(EncodeQueryValue, Utf8BytesPercentEncodedWithUnreservedAsciiAsItIs) {
+    struct Case {
+        std::wstring text;
+        std::wstring encoded;
+    } cases[] = {
+        {L"Reruzidu-09_.~", L"Reruzidu-09_.~"},
+        {L"a&b=c#d", L"a%26b%3Dc%23d"},
+        {L"50% + 1 ", L"50%25%20%2B%201%20"},
+        {L"玩家", L"%E7%8E%A9%E5%AE%B6"},
+        {L"é/?", L"%C3%A9%2F%3F"},
+        {L"\U0001F600", L"%F0%9F%98%80"},  // beyond the 16-bit range: a surrogate pair on Windows
+        {L"", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EncodeQueryValue(c.text), c.encoded) << Utf8Of(c.text);
+}
+
+TEST(Utf8Of, CharactersOfEveryWidthAndNothingInvalid) {
+    struct Case {
+        std::wstring text;
+        std::string utf8;
+    } cases[] = {
+        {L"A\u00E9\u4E2D", "A\xC3\xA9\xE4\xB8\xAD"},
+        {{wchar_t(0xD83D), wchar_t(0xDE00)}, "\xF0\x9F\x98\x80"},  // a surrogate pair
+        {{wchar_t(0xD83D), L'a'}, "\xEF\xBF\xBD" "a"},               // a lone high surrogate
+        {{wchar_t(0xDE00)}, "\xEF\xBF\xBD"},                         // a lone low surrogate
+        {std::wstring(1, L'\0'), std::string(1, '\0')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8Of(c.text), c.utf8);
+}
+
 TEST(FormatText, CutsOverlongResults) {
     const std::wstring longText(3000, L'x');
     const std::wstring formatted = FormatText(L"[%ls]", longText.c_str());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "app/core/web_url.h"
@@ -49,6 +50,14 @@ protected:
         if (onNotify_) onNotify_(code);
     }
 
+
+    // The host-UI handler our site hands the control.
+    ComPtr<IDocHostUIHandler> SiteHandler() {
+        ComPtr<IOleObject> object = ComPtr<IWebBrowser2>::Borrow(view_->Browser()).As<IOleObject>(IID_IOleObject);
+        ComPtr<IOleClientSite> site;
+        if (!object || FAILED(object->GetClientSite(site.put())) || !site) return ComPtr<IDocHostUIHandler>();
+        return site.As<IDocHostUIHandler>(IID_IDocHostUIHandler);
+    }
 
     bool Has(unsigned code) const {
         for (const Notice& n : notices_)
@@ -304,10 +313,7 @@ TEST_F(UntrustedOrigins, AForeignTopLevelPageIsRefusedUntilTheOperatorsHostIsBac
 }
 
 TEST_F(BrowserView, TheSiteKeepsTheControlQuietAndAsksTheOwnerForTheExternalObject) {
-    ComPtr<IOleObject> object = ComPtr<IWebBrowser2>::Borrow(view_->Browser()).As<IOleObject>(IID_IOleObject);
-    ComPtr<IOleClientSite> site;
-    ASSERT_TRUE(object && SUCCEEDED(object->GetClientSite(site.put())) && site);
-    ComPtr<IDocHostUIHandler> handler = site.As<IDocHostUIHandler>(IID_IDocHostUIHandler);
+    ComPtr<IDocHostUIHandler> handler = SiteHandler();
     ASSERT_TRUE(handler);
     POINT at{0, 0};
     EXPECT_EQ(handler->ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "no context menu";
@@ -327,6 +333,24 @@ TEST_F(BrowserView, TheSiteKeepsTheControlQuietAndAsksTheOwnerForTheExternalObje
     EXPECT_EQ(handler->GetExternal(&external), S_OK);
     EXPECT_EQ(external, control.Sink());
     if (external) external->Release();
+}
+
+// A handler that throws ends only its own call: the control hears a failure, the view goes on.
+TEST_F(BrowserView, AnExceptionInAHandlerStopsAtTheComEdge) {
+    ComPtr<IDocHostUIHandler> handler = SiteHandler();
+    ASSERT_TRUE(handler);
+    onNotify_ = [](unsigned) { throw std::runtime_error("a handler's fault"); };
+    IDispatch* external = reinterpret_cast<IDispatch*>(1);
+    EXPECT_EQ(handler->GetExternal(&external), E_FAIL);
+    EXPECT_EQ(external, nullptr);
+    std::string marker;
+    view_->Navigate(Fresh(L"/text", L"&body=x", &marker));
+    ASSERT_TRUE(PumpUntil([&] { return Has(WN_NAVIGATE_ERROR); })) << "the events still arrive";
+    onNotify_ = nullptr;
+    notices_.clear();
+    view_->Navigate(Fresh(L"/text", L"&body=y", &marker));
+    EXPECT_TRUE(PumpUntil([&] { return Has(WN_NAVIGATE_ERROR); })) << "and keep arriving";
+    EXPECT_TRUE(IsWindow(view_->Window()));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The worker pool: starting, stopping, and tasks running side by side.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "net/http_downloader.h"
+#include "net/thread_holder.h"
 #include "tests/win/download_recorder.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
@@ -39,6 +42,15 @@ TEST_F(Pool, StartTwiceRunsTwoWorkers) {
         EXPECT_EQ(LiveThreadHolders(), before);
     }
     EXPECT_EQ(LiveThreadHolders(), before);
+}
+
+TEST_F(Pool, AnExceptionEndsOnlyItsThread) {
+    CThreadHolder holder;
+    ASSERT_TRUE(holder.Start([](void*) -> unsigned { throw std::runtime_error("a worker's fault"); }, nullptr));
+    ASSERT_EQ(WaitForSingleObject(holder.thread, kHangMs), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(holder.thread, &code));
+    EXPECT_EQ(code, ~0u) << "the thread's failure code, and the process goes on";
 }
 
 TEST_F(Pool, ATaskQueuedBeforeStartRunsOnStart) {

@@ -7,6 +7,7 @@
 #include "app/global_module.h"
 #include "app/launcher.h"
 #include "app/profile.h"
+#include "telemetry/core/report_urls.h"
 #include "telemetry/machine_id.h"
 #include "telemetry/netbar.h"
 #include "tests/win/operator_client.h"
@@ -136,6 +137,29 @@ TEST_F(Stats, TheSocialAccountLoginGoesToThePixel) {
     ASSERT_TRUE(PumpUntil([&] { return !ServerRequests(path + "&").empty(); }));
     EXPECT_EQ(ServerRequests(path + "&")[0]["path"].asString(),
               path + "&gid=577&sid=9&e1=Reruzidu&e2=dusk&e3=3000&e4=wd&e5=wd&e6=wd&e7=weibo&e8=12");
+}
+
+// Values holding query syntax, blanks or characters beyond ASCII arrive as themselves: each is one
+// value, percent-encoded as UTF-8, and nothing of it spills into another parameter.
+TEST_F(Stats, ValuesThatLookLikeQuerySyntaxStayOneValue) {
+    const std::string marker = UniqueMarker().substr(3);
+    struct Case {
+        std::string account;  // narrow, in the system code page (936 under the tests)
+        const wchar_t* platform;
+        std::string la, e7;
+    } cases[] = {
+        {marker + "a&e8=99#x", L"qq&e8=1", marker + "a%26e8%3D99%23x", "qq%26e8%3D1"},
+        {marker + "b 50%+1", L"we chat+%", marker + "b%2050%25%2B1", "we%20chat%2B%25"},
+        {marker + "c\xCD\xE6\xBC\xD2", L"微信#", marker + "c%E7%8E%A9%E5%AE%B6", "%E5%BE%AE%E4%BF%A1%23"},
+    };
+    CGlobalModule& app = Start(L"");
+    for (const Case& c : cases) {
+        app.stats.ReportThirdInstall(c.account, L"9 #", c.platform, PlatformCode(c.platform));
+        const std::string path = "/ps.gif?id=38&la=" + c.la + "&";
+        ASSERT_TRUE(PumpUntil([&] { return !ServerRequests(path).empty(); })) << c.la;
+        EXPECT_EQ(ServerRequests(path)[0]["path"].asString(),
+                  path + "gid=577&sid=9%20%23&e1=Reruzidu&e2=dusk&e3=3000&e4=wd&e5=wd&e6=wd&e7=" + c.e7 + "&e8=0");
+    }
 }
 
 TEST_F(Stats, ReportStartsSendOneRequestShowNoWindowAndEndWithZeroEvenWithTheServerDown) {

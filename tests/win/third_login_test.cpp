@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/build_hosts.h"
 #include "app/global_module.h"
@@ -141,9 +142,17 @@ TEST_F(ThirdLogin, AResultReachesTheLoginPageTheStatisticsAndClosesTheWindow) {
     }
 }
 
+// A result that would be stored if it were read: refused texts must leave it unread.
+std::wstring ResultWith(const std::wstring& member) { return L"{\"loginaccount\":\"x\",\"more\":" + member + L"}"; }
+
 TEST_F(ThirdLogin, OtherCallsChangeNothing) {
     BSTR broken = SysAllocString(L"abc"), empty = SysAllocString(L"{}"), digits = SysAllocString(L"101"),
          word = SysAllocString(L"abc");
+    const std::wstring deepText = ResultWith(std::wstring(1000, L'[') + std::wstring(1000, L']'));
+    const std::wstring hugeText = ResultWith(L"\"" + std::wstring(5 * 1024 * 1024, L'a') + L"\"");  // 10 MB
+    BSTR deep = SysAllocString(deepText.c_str()), huge = SysAllocString(hugeText.c_str()),
+         valid = SysAllocString(ResultWith(L"1").c_str()), superscript = SysAllocString(L"\u00B2"),
+         arabic = SysAllocString(L"\u0661\u0660\u0661");
     struct Case {
         const char* what;
         std::vector<VARIANT> args;
@@ -155,6 +164,10 @@ TEST_F(ThirdLogin, OtherCallsChangeNothing) {
         {"three arguments", {Number(101), Text(empty), Number(1)}, S_FALSE},
         {"a number as the text", {Number(101), Number(5)}, S_FALSE},
         {"a word as the command", {Text(word), Text(empty)}, S_FALSE},
+        {"JSON nested 1,000 deep", {Number(101), Text(deep)}, S_OK},
+        {"a superscript two as the command", {Text(superscript), Text(valid)}, S_FALSE},
+        {"Arabic-Indic digits as the command", {Text(arabic), Text(valid)}, S_FALSE},
+        {"a 10 MB text", {Number(101), Text(huge)}, S_OK},
     };
     for (Case& c : cases) {
         EXPECT_EQ(Call(c.args), c.result) << c.what;
@@ -167,7 +180,19 @@ TEST_F(ThirdLogin, OtherCallsChangeNothing) {
     BSTR json = SysAllocString(L"{\"loginaccount\":\"d\"}");
     EXPECT_EQ(Call({Text(digits), Text(json)}), S_OK);
     EXPECT_TRUE(PumpUntil([&] { return page_.calls == 1; }));
-    for (BSTR text : {broken, empty, digits, word, json}) SysFreeString(text);
+    for (BSTR text : {broken, empty, digits, word, json, deep, huge, valid, superscript, arabic}) SysFreeString(text);
+}
+
+// A handler that throws ends only the page's call, with a failure the script engine reports.
+TEST_F(ThirdLogin, AnExceptionInAHandlerStopsAtInvoke) {
+    struct Thrower {
+        void On(unsigned, uintptr_t, intptr_t) { throw std::runtime_error("a handler's fault"); }
+    } thrower;
+    Form()->bridge.notifier.Subscribe(&thrower, &Thrower::On);
+    BSTR json = SysAllocString(L"{}");
+    EXPECT_EQ(Call({Number(7), Text(json)}), E_FAIL);
+    SysFreeString(json);
+    EXPECT_TRUE(IsWindow(Form()->GetHwnd()));
 }
 
 TEST_F(ThirdLogin, OnlyDoSuperCallIsKnownAndOnlyTheSocialWindowsPageGetsIt) {

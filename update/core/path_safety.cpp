@@ -11,6 +11,10 @@ std::wstring Upper(std::wstring text) {
     return text;
 }
 
+// The system's port numbers: 0 to 9, and the superscript one, two and three (U+00B9, U+00B2, U+00B3) that
+// its code page 1252 names as digits.
+bool IsPortDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; }
+
 bool IsDeviceName(const std::wstring& segment) {
     // Windows ignores the extension and trailing blanks and dots: "nul.txt" and "CON " are devices too.
     std::wstring base = Upper(segment.substr(0, segment.find(L'.')));
@@ -19,7 +23,7 @@ bool IsDeviceName(const std::wstring& segment) {
         base == L"CONOUT$")
         return true;
     if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0))
-        return base[3] >= L'1' && base[3] <= L'9';
+        return IsPortDigit(base[3]);
     return false;
 }
 

@@ -6,8 +6,9 @@
 // True when `path`, appended to a folder, names something below that folder: no leading separator
 // (absolute or UNC), no ":" anywhere (drive letters, alternate data streams), no control character,
 // no segment made only of dots and blanks ("..", and what Windows trims to it), and no reserved device
-// name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with any extension). Both "/" and "\"
-// separate segments. An empty path is refused unless `allowEmpty`.
+// name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, COM and LPT with a superscript 1-3, CONIN$, CONOUT$) in any
+// letter case, with any extension or trailing blanks and dots. Both "/" and "\" separate segments. An
+// empty path is refused unless `allowEmpty`.
 bool IsSafeRelativePath(const std::wstring& path, bool allowEmpty = false);
 
 // True when `name` is one safe path segment: IsSafeRelativePath, and no separator at all.
