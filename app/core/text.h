@@ -35,5 +35,9 @@ std::wstring FormatGuidText(const GuidFields& guid);
 // occurrence wins, even inside a longer key name.
 std::wstring GetQueryValue(const std::wstring& query, const std::wstring& key);
 
+// Whether `path` names a place by a full path: a drive's ("C:\...") or a share's ("\\server\share...").
+// A relative path, or one from the current drive's root, depends on where the process happens to be.
+bool IsFullPath(const std::wstring& path);
+
 // printf-style formatting into a wide string; the result is cut at 1023 characters.
 std::wstring FormatText(const wchar_t* format, ...);
