@@ -5,40 +5,20 @@
 
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "app/core/text.h"
 
 bool ToNarrow(const wchar_t* text, std::string& out) {
-    if (!text) return false;
-    const int size = WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return false;
-    std::vector<char> buffer(size);
-    if (WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text, -1, buffer.data(), size, nullptr, nullptr) <= 0)
-        return false;
-    out.assign(buffer.data());
+    std::string narrow;
+    if (!text || !ToCodePage(text, CP_ACP, WC_COMPOSITECHECK, narrow)) return false;
+    out.assign(narrow.c_str());
     return true;
 }
 
-bool ToCodePage(const std::wstring& text, unsigned codePage, unsigned long flags, std::string& out) {
-    out.clear();
-    if (text.empty()) return true;
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return false;
-    out.resize(size);
-    if (WideCharToMultiByte(codePage, flags, text.data(), length, &out[0], size, nullptr, nullptr) == size) return true;
-    out.clear();
-    return false;
-}
-
 bool ToWide(const char* text, std::wstring& out) {
-    if (!text) return false;
-    const int size = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, nullptr, 0);
-    if (size <= 0) return false;
-    std::vector<wchar_t> buffer(size);
-    if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, buffer.data(), size) <= 0) return false;
-    out.assign(buffer.data());
+    std::wstring wide;
+    if (!text || !FromCodePage(text, std::strlen(text), CP_ACP, MB_PRECOMPOSED, wide)) return false;
+    out = wide;
     return true;
 }
 

@@ -3,13 +3,11 @@
 
 #include <string>
 
+#include "app/ansi.h"
+
 // CP_ACP with WC_COMPOSITECHECK; `out` receives the bytes up to the first NUL. An absent input gives
 // false and leaves `out` untouched.
 bool ToNarrow(const wchar_t* text, std::string& out);
-
-// `text` in code page `codePage` with the conversion `flags` of WideCharToMultiByte, NULs included;
-// false, with `out` empty, when it cannot be converted.
-bool ToCodePage(const std::wstring& text, unsigned codePage, unsigned long flags, std::string& out);
 
 // CP_ACP with MB_PRECOMPOSED. An absent input gives false and leaves `out` untouched.
 bool ToWide(const char* text, std::wstring& out);

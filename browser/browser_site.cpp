@@ -307,7 +307,8 @@ std::unique_ptr<BrowserHost> BrowserHost::Create(HWND window, BrowserSiteEvents*
     OleSetContainedObject(host->object_.get(), TRUE);
     RECT client;
     GetClientRect(window, &client);
-    host->object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, window, &client);
+    // A control that is not in place has no window: the view is left without one rather than half made.
+    if (FAILED(host->object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, window, &client))) return nullptr;
     host->browser_ = host->object_.As<IWebBrowser2>(IID_IWebBrowser2);
     if (!host->browser_) return nullptr;
     ComPtr<IConnectionPointContainer> points = host->browser_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);

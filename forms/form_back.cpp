@@ -10,16 +10,12 @@ void ApplyFormStyles(HWND window, bool topMost) {
     SetWindowLongW(window, GWL_EXSTYLE, exStyle);
 }
 
-void CenterOnWorkArea(HWND window, bool topMost, bool keepPosition) {
-    RECT work{}, client{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    GetClientRect(window, &client);
-    const int x = (work.right - (client.right - client.left)) / 2;
-    const int y = (work.bottom - (client.bottom - client.top)) / 2;
+void CenterOnWorkArea(const CKVForm& form, bool topMost, bool keepPosition) {
+    const RECT at = form.CenteredClient();
     UINT flags = SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOSIZE;
     if (keepPosition) flags |= SWP_NOMOVE;
-    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_TOP, x, y, 0, 0, flags);
-    ShowWindow(window, SW_SHOWNORMAL);
+    SetWindowPos(form.window, topMost ? HWND_TOPMOST : HWND_TOP, at.left, at.top, 0, 0, flags);
+    ShowWindow(form.window, SW_SHOWNORMAL);
 }
 
 bool CFormBack::Create() {
@@ -60,7 +56,7 @@ void CFormBack::ShowBackground(bool keepPosition) {
     LONG exStyle = (GetWindowLongW(window, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW) | WS_EX_APPWINDOW;
     if (topMost) exStyle |= WS_EX_TOPMOST;
     SetWindowLongW(window, GWL_EXSTYLE, exStyle);
-    CenterOnWorkArea(window, topMost, keepPosition);
+    CenterOnWorkArea(*this, topMost, keepPosition);
 }
 
 bool CFormBack::OnLButtonDown(WPARAM, POINT) {

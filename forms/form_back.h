@@ -28,5 +28,5 @@ constexpr LONG kFormExStyleClear = WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW | WS_E
 
 // Restyles a launcher form: the bits above, layered, topmost when so configured.
 void ApplyFormStyles(HWND window, bool topMost);
-// Moves `window` so that its client area is centred on the work area and shows it.
-void CenterOnWorkArea(HWND window, bool topMost, bool keepPosition);
+// Moves the form's window so that its client area is centred on the work area and shows it.
+void CenterOnWorkArea(const CKVForm& form, bool topMost, bool keepPosition);

@@ -42,6 +42,11 @@ int PlaceLeftOf(CKVButton& control, int right, int top) {
 
 }  // namespace
 
+UINT TaskbarCreatedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
 CFormGame::~CFormGame() { RemoveTrayIcon(); }
 
 bool CFormGame::Create(const std::wstring& url) {
@@ -49,6 +54,8 @@ bool CFormGame::Create(const std::wstring& url) {
     const CGlobalModule& app = App();
     if (!CKVForm::Create(app.windowClass, app.title, app.instance, nullptr)) return false;
     SetWindowLongW(window, GWL_STYLE, (GetWindowLongW(window, GWL_STYLE) & 0xFF3AFFFF) | WS_SYSMENU | WS_MINIMIZEBOX);
+    // An elevated launcher would not hear the shell's news through the message filter otherwise.
+    ChangeWindowMessageFilterEx(window, TaskbarCreatedMessage(), MSGFLT_ALLOW, nullptr);
     AddControls();
     view.Create(window, RECT{308, 170, 910, 547}, L"about:blank");
     view.notifier.Subscribe(this, &CFormGame::OnViewNotify);
@@ -108,9 +115,8 @@ void CFormGame::PlaceAndShow(int x, int y, int width, int height) {
 }
 
 void CFormGame::Maximize() {
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    PlaceAndShow(0, 0, work.right, work.bottom);
+    const RECT work = WorkArea();
+    PlaceAndShow(work.left, work.top, work.right - work.left, work.bottom - work.top);
     maximized = true;
 }
 
@@ -164,20 +170,29 @@ void CFormGame::RunToolsCommand(UINT command) {
     }
 }
 
+bool CFormGame::AddTrayIcon() {
+    trayData = NOTIFYICONDATAW{};
+    trayData.cbSize = sizeof trayData;
+    trayData.hWnd = window;
+    trayData.uID = kTrayIconId;
+    trayData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    trayData.uCallbackMessage = UM_TRAY_NOTIFY;
+    trayData.hIcon = LoadIconW(App().instance, MAKEINTRESOURCEW(IDI_LAUNCHER));
+    lstrcpynW(trayData.szTip, L"Duskreach", ARRAYSIZE(trayData.szTip));
+    trayIconAdded = Shell_NotifyIconW(NIM_ADD, &trayData) != FALSE;
+    return trayIconAdded;
+}
+
 void CFormGame::HideToTray() {
-    if (!trayIconAdded) {
-        trayData = NOTIFYICONDATAW{};
-        trayData.cbSize = sizeof trayData;
-        trayData.hWnd = window;
-        trayData.uID = kTrayIconId;
-        trayData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        trayData.uCallbackMessage = UM_TRAY_NOTIFY;
-        trayData.hIcon = LoadIconW(App().instance, MAKEINTRESOURCEW(IDI_LAUNCHER));
-        lstrcpynW(trayData.szTip, L"Duskreach", ARRAYSIZE(trayData.szTip));
-        trayIconAdded = Shell_NotifyIconW(NIM_ADD, &trayData) != FALSE;
-    }
+    if (!trayIconAdded) AddTrayIcon();
     // A hidden window without an icon could never be brought back: it goes to the taskbar instead.
     ShowWindow(window, trayIconAdded ? SW_HIDE : SW_MINIMIZE);
+}
+
+void CFormGame::OnTaskbarCreated() {
+    // A new shell (Explorer restarted) starts with an empty tray.
+    if (!trayIconAdded) return;
+    if (!AddTrayIcon() && !IsWindowVisible(window)) ShowWindow(window, SW_MINIMIZE);
 }
 
 void CFormGame::RemoveTrayIcon() {
@@ -283,6 +298,10 @@ void CFormGame::OnViewNotify(unsigned code, uintptr_t, intptr_t source) {
 LRESULT CFormGame::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UM_TRAY_NOTIFY) {
         OnTrayNotify(static_cast<UINT>(lParam));
+        return 0;
+    }
+    if (message == TaskbarCreatedMessage()) {
+        OnTaskbarCreated();
         return 0;
     }
     if (message == WM_DESTROY) RemoveTrayIcon();

@@ -22,6 +22,9 @@ enum : UINT {
     kTrayExit = 32782,
 };
 
+// The message the shell sends every top-level window when it (re)starts with an empty tray.
+UINT TaskbarCreatedMessage();
+
 class CFormGame : public CKVForm {
 public:
     using CKVForm::Create;
@@ -43,6 +46,9 @@ public:
     void RunToolsCommand(UINT command);
     // The tray button: hides the window behind a tray icon, or minimises it when the shell takes none.
     void HideToTray();
+    // The shell restarted: a window that lives in the tray gets its icon back, or the taskbar when the
+    // shell takes none.
+    void OnTaskbarCreated();
     void OnTrayNotify(UINT mouseMessage);
     void RunTrayCommand(UINT command);
 
@@ -72,6 +78,8 @@ private:
     std::wstring LinkUrl(const CKVBaseControl* control) const;
     void Click(CKVBaseControl* control);
     void ShowFromTray(int showCommand);
+    // Adds the tray icon; whether the shell took it.
+    bool AddTrayIcon();
     void RemoveTrayIcon();
     // Shows the first submenu of `menu` at `at` (screen), destroys the menu and returns the command chosen.
     UINT TrackMenu(HMENU menu, POINT at);

@@ -110,19 +110,24 @@ void CFormLogin::ShowState(bool error) {
         MoveWindow(view.Window(), 405, 140, 625, 384, FALSE);
     }
     if (!retried) ShowWindow(window, SW_HIDE);
-    CenterOnWorkArea(window, topMost, retried);
+    CenterOnWorkArea(*this, topMost, retried);
     // Shown without redrawing: what was painted off-screen may not have been kept.
     InvalidateRect(window, nullptr, FALSE);
 }
 
 void CFormLogin::StayAboveBackground() {
     // Windows keeps an owned window above its owner. Some hosts do not carry it along when the owner is
-    // raised, and restack it only when its place in the order really changes: a round trip through the
-    // other band does that, and changes nothing where the order was right.
-    const bool topMost = App().topMost == 1;
+    // raised, and restack it only when its place in the order really changes: a step out of the top and
+    // back does that, and changes nothing where the order was right. A top-most window never steps
+    // through the other band: made non-top-most, it would take its owner out of the top-most band too.
     const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-    SetWindowPos(window, topMost ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, flags);
-    SetWindowPos(window, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+    if (App().topMost == 1) {
+        SetWindowPos(window, App().formBack.GetHwnd(), 0, 0, 0, 0, flags);
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
+    } else {
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+    }
 }
 
 void CFormLogin::ReloadLoginPage() {

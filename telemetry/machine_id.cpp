@@ -56,14 +56,15 @@ ProcessorCache& Processor() {
     return cache;
 }
 
-// CPUID leaf 1 names the core it runs on (its APIC id), so the process moves to processor 0 for it.
+// CPUID leaf 1 names the core it runs on (its APIC id), so the reading thread moves to processor 0 for
+// it, and only that thread: the process's mask would move every thread and reset their own masks.
 std::wstring ReadProcessorSignature(DWORD_PTR processMask) {
-    const HANDLE self = GetCurrentProcess();
-    const bool pinned = (processMask & 1) != 0 && SetProcessAffinityMask(self, 1);
-    if (pinned) Sleep(0);
+    const HANDLE self = GetCurrentThread();
+    // The previous mask, or 0 when the thread could not be moved (the system moves it at once when it can).
+    const DWORD_PTR previous = (processMask & 1) != 0 ? SetThreadAffinityMask(self, 1) : 0;
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     __cpuid_count(1, 0, eax, ebx, ecx, edx);
-    if (pinned) SetProcessAffinityMask(self, processMask);
+    if (previous != 0) SetThreadAffinityMask(self, previous);
     return CpuidText(eax, ebx, ecx, edx);
 }
 
@@ -245,7 +246,7 @@ bool IsPhysicalAdapter(const IP_ADAPTER_INFO& adapter) {
     if (!ToWide(narrow.c_str(), name)) return false;
     UniqueRegKey key;
     const std::wstring path = kNetworkClassKey + name + L"\\Connection";
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return false;
     if (!IsPciInstanceId(ReadRegistryText(key.get(), L"PnpInstanceID"))) return false;
     const OSVERSIONINFOW version = SystemVersion();
     if (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 6)

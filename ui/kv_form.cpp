@@ -1,12 +1,28 @@
 #include "ui/kv_form.h"
 
+#include <windowsx.h>
+
+#include "ui/core/skin_math.h"
+
 namespace {
 
-POINT PointOf(LPARAM lParam) {
-    return POINT{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))};
-}
+// Signed: left of or above the primary monitor, and outside a window that holds the capture, the
+// coordinates are negative.
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
+
+RECT WorkArea() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+RECT CenteredInWorkArea(int width, int height) {
+    const RECT work = WorkArea();
+    const SkinRect at = CenteredIn(SkinRect{work.left, work.top, work.right, work.bottom}, width, height);
+    return RECT{at.left, at.top, at.right, at.bottom};
+}
 
 ResizeEdge ResizeEdgeAt(POINT p, int W, int H) {
     if (p.x <= 10 && p.y <= 10) return {4, IDC_SIZENWSE};
@@ -119,21 +135,18 @@ bool CKVForm::Create(const wchar_t* className, const wchar_t* title, HINSTANCE i
     return window != nullptr;
 }
 
-RECT CKVForm::CenteredBounds() const {
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int x = (rect.left + work.right - rect.right) / 2, y = (rect.top + work.bottom - rect.bottom) / 2;
-    return RECT{x, y, x + rect.right - rect.left, y + rect.bottom - rect.top};
+RECT CKVForm::CenteredBounds() const { return CenteredInWorkArea(rect.right - rect.left, rect.bottom - rect.top); }
+
+RECT CKVForm::CenteredClient() const {
+    RECT client{};
+    GetClientRect(window, &client);
+    return CenteredInWorkArea(client.right - client.left, client.bottom - client.top);
 }
 
 bool CKVForm::ShowCentered(int showCommand) {
     if (!window) return false;
-    RECT work{}, client{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    GetClientRect(window, &client);
-    const int x = (work.right - (client.right - client.left)) / 2;
-    const int y = (work.bottom - (client.bottom - client.top)) / 2;
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    const RECT at = CenteredClient();
+    SetWindowPos(window, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     return true;

@@ -17,6 +17,11 @@ struct ResizeEdge {
 };
 ResizeEdge ResizeEdgeAt(POINT point, int width, int height);
 
+// The primary monitor's work area; its origin is not 0, 0 when a taskbar sits at the top or left.
+RECT WorkArea();
+// Where a width x height window goes to be centred in the work area.
+RECT CenteredInWorkArea(int width, int height);
+
 class CKVForm : public CKVBaseControl {
 public:
     CKVForm();
@@ -38,8 +43,10 @@ public:
     virtual void StartSysCommand(int command, HWND target = nullptr);
     virtual bool Create(const wchar_t* className, const wchar_t* title, HINSTANCE instance, HWND parent);
     virtual bool ShowCentered(int showCommand);
-    // Where the form's bounds rectangle sits, at its size, centred on the work area.
+    // Where the form's bounds rectangle, or its window's client area, sits at its size centred on the
+    // work area.
     RECT CenteredBounds() const;
+    RECT CenteredClient() const;
     virtual void Hide();
     virtual void Minimize();
     virtual void BringToFront();

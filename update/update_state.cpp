@@ -7,17 +7,20 @@
 
 UpdateState& TheUpdateState() { return *App().updateState; }
 
-int64_t UpdateState::AddTransferred(int bytes) {
-    const float now = static_cast<float>(GetTickCount());
-    if (windowStart == 0.0f) {
+int64_t UpdateState::AddTransferred(int bytes) { return AddTransferredAt(bytes, GetTickCount64()); }
+
+// The 64-bit millisecond clock neither wraps (the 32-bit one does after 49.7 days) nor loses the
+// milliseconds a float drops once the machine has run for hours.
+int64_t UpdateState::AddTransferredAt(int bytes, uint64_t now) {
+    if (windowStart == 0) {
         windowStart = now;
         rate = static_cast<float>(bytes);
         windowBytes = bytes / 1000;
     } else if (bytes > 0) {
         windowBytes += bytes;
-        const float elapsed = now - windowStart;
-        if (elapsed >= 1000.0f) {
-            rate = static_cast<float>(windowBytes.load()) / elapsed;
+        if (now >= windowStart + 1000) {
+            const double elapsed = static_cast<double>(now - windowStart);
+            rate = static_cast<float>(static_cast<double>(windowBytes.load()) / elapsed);
             windowStart = now;
             windowBytes = 0;
         }

@@ -16,7 +16,7 @@ struct UpdateState {
     std::atomic<int64_t> totalToFetch{0};
     std::atomic<int64_t> transferred{0};
     std::atomic<int64_t> windowBytes{0};
-    float windowStart = 0.0f;
+    uint64_t windowStart = 0;  // milliseconds since the system started
     std::atomic<float> rate{0.0f};  // KB/s, read by whichever thread reports progress
     std::atomic<int> pendingManifests{0};
 
@@ -31,6 +31,8 @@ struct UpdateState {
     float Rate() const { return rate.load(); }
     // Counts received bytes and keeps the transfer rate over windows of at least a second; the new total.
     int64_t AddTransferred(int bytes);
+    // The same at the time `now` (milliseconds since the system started).
+    int64_t AddTransferredAt(int bytes, uint64_t now);
     // Sets bytes to fetch of one manifest and the total of the known ones.
     void SetBytesToFetch(int index, int64_t bytes);
 };

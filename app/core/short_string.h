@@ -34,7 +34,7 @@ constexpr uint16_t kMaxShortStringBytes = 511;
 bool ReadShortString(ByteCursor& cursor, std::wstring& out);
 bool ReadShortString(std::istream& stream, std::wstring& out);
 
-// Converts ANSI bytes (the thread's code page on Windows, code page 936 elsewhere) to wide text, and
-// back (for the writers of the formats).
+// Converts ANSI bytes (the system's ANSI code page on Windows, code page 936 elsewhere) to wide text, and
+// back for the writers of the formats (a character the code page lacks fails the conversion).
 bool AnsiToWide(const char* bytes, size_t count, std::wstring& out);
 bool WideToAnsi(const std::wstring& text, std::string& out);

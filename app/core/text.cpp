@@ -133,3 +133,10 @@ std::wstring FormatText(const wchar_t* format, ...) {
     if (written < 0) buffer[sizeof buffer / sizeof buffer[0] - 1] = L'\0';
     return buffer;
 }
+
+bool IsFullPath(const std::wstring& path) {
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() >= 3 && path[1] == L':' && separator(path[2]))
+        return (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
+    return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
+}

@@ -45,5 +45,9 @@ std::string PercentEncode(const std::string& bytes);
 // A text as one query value that a web server decodes back to it: its UTF-8 bytes, percent-encoded.
 std::wstring EncodeQueryValue(const std::wstring& text);
 
+// Whether `path` names a place by a full path: a drive's ("C:\...") or a share's ("\\server\share...").
+// A relative path, or one from the current drive's root, depends on where the process happens to be.
+bool IsFullPath(const std::wstring& path);
+
 // printf-style formatting into a wide string; the result is cut at 1023 characters.
 std::wstring FormatText(const wchar_t* format, ...);

@@ -15,6 +15,28 @@ Pixel Premultiplied(Pixel in, float threshold, bool inClear = false) {
     return {bytes[0], bytes[1], bytes[2], bytes[3]};
 }
 
+TEST(CenteredIn, CentresInTheWorkAreaOriginIncluded) {
+    struct Case {
+        SkinRect area;
+        int width, height;
+        SkinRect at;
+    } cases[] = {
+        {{0, 0, 1920, 1040}, 1239, 791, {340, 124, 1579, 915}},
+        {{0, 40, 1920, 1080}, 1239, 791, {340, 164, 1579, 955}},      // taskbar at the top
+        {{60, 0, 1920, 1080}, 1250, 700, {365, 190, 1615, 890}},      // taskbar on the left
+        {{-1920, -200, 0, 880}, 1239, 791, {-1580, -56, -341, 735}},  // monitor left of and above the primary
+        {{-1280, -1024, 0, 0}, 800, 600, {-1040, -812, -240, -212}},
+        {{0, 0, 1024, 728}, 1239, 791, {-107, -31, 1132, 760}},     // larger than the area: equal overhangs
+        {{100, 100, 1101, 701}, 1000, 600, {100, 100, 1100, 700}},  // odd remainders round toward zero
+    };
+    for (const Case& c : cases) {
+        const SkinRect at = CenteredIn(c.area, c.width, c.height);
+        EXPECT_EQ((std::vector<int>{at.left, at.top, at.right, at.bottom}),
+                  (std::vector<int>{c.at.left, c.at.top, c.at.right, c.at.bottom}))
+            << c.area.left << "," << c.area.top << " " << c.width << "x" << c.height;
+    }
+}
+
 TEST(PremultiplyPixels, ThresholdAndTruncation) {
     struct Case {
         Pixel in;

@@ -117,4 +117,25 @@ TEST(FormatText, CutsOverlongResults) {
     EXPECT_EQ(FormatText(L"%d-%ls", 12, L"游戏"), L"12-游戏");
 }
 
+TEST(IsFullPath, OnlyADrivesOrASharesPathDoesNotDependOnWhereTheProcessIs) {
+    struct Case {
+        const wchar_t* path;
+        bool full;
+    } cases[] = {
+        {L"C:\\Users\\a\\AppData\\Roaming", true},
+        {L"d:/data", true},
+        {L"\\\\server\\share\\x", true},
+        {L"C:\\", true},
+        {L"", false},
+        {L"\\", false},
+        {L"\\Kivo", false},  // the current drive's root
+        {L"C:", false},
+        {L"C:data", false},
+        {L"AppData\\Roaming", false},
+        {L"\\\\\\x", false},
+        {L"1:\\x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsFullPath(c.path), c.full) << c.path;
+}
+
 }  // namespace

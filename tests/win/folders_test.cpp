@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include "app/profile.h"
 #include "tests/win/test_support.h"
 
 namespace {
@@ -35,6 +36,45 @@ TEST(Folders, ModuleDirUsesForwardSlashesAndEndsWithOne) {
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     EXPECT_EQ(ForwardSlashes(program).rfind(dir, 0), 0u);
+}
+
+// Long paths: the buffer starts small on purpose and must grow until the whole path fits.
+TEST(Folders, TheModulePathIsWholeWhateverRoomItStartsWith) {
+    const std::wstring path = GetModulePath(32768);
+    ASSERT_GT(path.size(), 3u);
+    EXPECT_EQ(GetModulePath(), path);
+    for (unsigned long first :
+         {0ul, 1ul, 5ul, static_cast<unsigned long>(path.size()), static_cast<unsigned long>(path.size() + 1)})
+        EXPECT_EQ(GetModulePath(first), path) << first;
+}
+
+// A roaming folder the system names by no full path (here one relative to wherever the process is, or
+// the current drive's root) leaves the user without a data folder: nothing is read or written anywhere.
+TEST(Folders, WithoutAFullRoamingPathNothingOfTheUsersIsKeptAnywhere) {
+    TestFolders folders;
+    TempFolder current;
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.Path().c_str()));
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring inWindows = std::wstring(windows) + L"\\Ferry.ini";
+    ASSERT_FALSE(FileExists(inWindows));
+    for (const wchar_t* root : {L"Roaming", L"\\"}) {
+        OverrideFoldersForTesting(root, folders.Program());
+        EXPECT_EQ(GetUserDataDir(), L"") << root;
+        EXPECT_EQ(GetUpgradeDir(), L"") << root;
+        EXPECT_EQ(GetUpgraderPath(), L"") << root;
+        EXPECT_EQ(GetLastUpgradeIniPath(), L"") << root;
+        WriteIniString(L"Common", L"RunCount", L"7");
+        EXPECT_EQ(ReadIniInt(L"Common", L"RunCount", 0), 0) << root;
+        EXPECT_EQ(ReadIniString(L"Common", L"UID", L"fallback"), L"fallback") << root;
+    }
+    EXPECT_FALSE(FileExists(current.Path() + L"Ferry.ini"));
+    EXPECT_FALSE(PathFileExistsW((current.Path() + L"Roaming").c_str()));
+    EXPECT_FALSE(FileExists(inWindows));
+    EXPECT_FALSE(PathFileExistsW(L"\\Kivo游戏"));
+    SetCurrentDirectoryW(previous);
 }
 
 TEST(CreateDirectories, CreatesEveryMissingLevel) {

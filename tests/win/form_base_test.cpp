@@ -95,16 +95,48 @@ TEST_F(FormBase, ARightAnchoredControlFollowsTheRightEdge) {
     EXPECT_EQ(control.GetRect().top, 17);
 }
 
-TEST_F(FormBase, ShowCenteredIgnoresTheWorkAreaOrigin) {
-    SetWindowPos(form_.GetHwnd(), nullptr, 0, 0, 1239, 791, SWP_NOMOVE | SWP_NOZORDER);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    ASSERT_TRUE(form_.ShowCentered(SW_SHOWNORMAL));
-    RECT frame{};
-    GetWindowRect(form_.GetHwnd(), &frame);
-    EXPECT_EQ(frame.left, (work.right - 1239) / 2);
-    EXPECT_EQ(frame.top, (work.bottom - 791) / 2);
+TEST_F(FormBase, ShowCenteredCentresInTheWorkAreaOriginIncluded) {
+    SetWindowPos(form_.GetHwnd(), nullptr, 0, 0, 1000, 600, SWP_NOMOVE | SWP_NOZORDER);
+    struct Case {
+        RECT work;
+        POINT at;
+    } cases[] = {
+        {{0, 0, 1280, 1024}, {140, 212}},
+        {{0, 60, 1280, 1024}, {140, 242}},   // taskbar at the top
+        {{120, 0, 1280, 1024}, {200, 212}},  // taskbar on the left
+    };
+    for (const Case& c : cases) {
+        ScopedWorkArea work(c.work);
+        ASSERT_TRUE(form_.ShowCentered(SW_SHOWNORMAL));
+        RECT frame{};
+        GetWindowRect(form_.GetHwnd(), &frame);
+        EXPECT_EQ(frame.left, c.at.x) << c.work.left << "," << c.work.top;
+        EXPECT_EQ(frame.top, c.at.y) << c.work.left << "," << c.work.top;
+    }
     EXPECT_TRUE(IsWindowVisible(form_.GetHwnd()));
+}
+
+// Coordinates left of or above the window (another monitor, or a window holding the capture) are negative.
+TEST_F(FormBase, MousePositionsKeepTheirSign) {
+    SetWindowPos(form_.GetHwnd(), nullptr, -900, -700, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    struct Wheeling : Recording {
+        using Recording::Recording;
+        bool OnMouseWheel(WPARAM, POINT point) override {
+            at = point;
+            return true;
+        }
+        POINT at{-1, -1};
+    } control("wheel", RECT{10, 10, 60, 60});
+    Recording dragged("dragged", RECT{-50, -50, 5, 5});
+    form_.AddControl(&control);
+    form_.AddControl(&dragged);
+    const HWND window = form_.GetHwnd();
+    EXPECT_EQ(form_.WindowProc(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(-880, -680)), 0);
+    EXPECT_EQ(control.at.x, 20);
+    EXPECT_EQ(control.at.y, 20);
+    g_calls.clear();
+    EXPECT_EQ(form_.WindowProc(window, WM_MOUSEMOVE, 0, MAKELPARAM(-20, -30)), 0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"move wheel", "move dragged"}));
 }
 
 TEST(ResizeEdgeAt, FirstMatchingRowDecides) {

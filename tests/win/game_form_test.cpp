@@ -394,6 +394,36 @@ TEST_F(GameForm, WithoutATrayIconTheWindowGoesToTheTaskbarInsteadOfOutOfReach) {
     EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &taken)) << "the icon that was there stays";
 }
 
+// A shell that restarts (Explorer ended and started again) has an empty tray and tells every top-level
+// window with the registered "TaskbarCreated" message.
+TEST_F(GameForm, AfterTheShellRestartsTheTrayIconComesBackOrTheWindowGoesToTheTaskbar) {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = Game();
+    icon.uID = 156;
+    Click(Form().trayButton);
+    ASSERT_TRUE(Form().trayIconAdded) << "the shell took no tray icon";
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+    SendMessageW(Game(), taskbarCreated, 0, 0);
+    EXPECT_TRUE(TrayIconExists(Game(), 156));
+    EXPECT_TRUE(Form().trayIconAdded);
+    EXPECT_FALSE(IsWindowVisible(Game()));
+
+    // A new shell that takes no icon (another one holds its number): the window comes back on the taskbar.
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+    icon.uFlags = NIF_TIP;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &icon));
+    SendMessageW(Game(), taskbarCreated, 0, 0);
+    EXPECT_FALSE(Form().trayIconAdded);
+    EXPECT_TRUE(IsIconic(Game()));
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+
+    // A window that is not in the tray takes no icon from the news.
+    SendMessageW(Game(), taskbarCreated, 0, 0);
+    EXPECT_FALSE(TrayIconExists(Game(), 156));
+}
+
 TEST_F(GameForm, TheCloseButtonAsksFirst) {
     for (int answer : {IDNO, IDYES}) {
         boxes_.Answer(answer);

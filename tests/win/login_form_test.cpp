@@ -34,6 +34,27 @@ RECT WindowRect(HWND window) {
     return frame;
 }
 
+bool IsTopMost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+bool IsAbove(HWND window, HWND below) {
+    for (HWND next = GetWindow(window, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT))
+        if (next == below) return true;
+    return false;
+}
+
+// Requests to take the login window out of the top-most band, which Windows (unlike wine) applies to its
+// owner as well.
+WNDPROC g_loginProcedure = nullptr;
+int g_nonTopMostRequests = 0;
+
+LRESULT CALLBACK CountNonTopMostRequests(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING) {
+        const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(position->flags & SWP_NOZORDER) && position->hwndInsertAfter == HWND_NOTOPMOST) ++g_nonTopMostRequests;
+    }
+    return CallWindowProcW(g_loginProcedure, window, message, wParam, lParam);
+}
+
 // The part of `url` after the host, as the server logs it.
 std::string PathOf(const std::wstring& url) {
     std::string narrow(url.begin(), url.end());
@@ -126,6 +147,20 @@ TEST_F(LoginForm, AStartWhosePageCannotLoadShowsTheRetryTextCentredWithTheTaskba
     EXPECT_EQ(view.left, -100);
     EXPECT_EQ(view.right - view.left, 50);
     EXPECT_FALSE(app_->versionCheckStarted) << "only a shown page starts the version check";
+}
+
+TEST_F(LoginForm, WhenTopMostTheLoginWindowIsRaisedAboveTheBackgroundAndBothStayTopMost) {
+    EXPECT_TRUE(IsAbove(Login(), Back()));
+    app_->topMost = 1;
+    g_nonTopMostRequests = 0;
+    g_loginProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Login(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountNonTopMostRequests)));
+    Form().OnViewNotify(WN_NAVIGATE_ERROR, 0, reinterpret_cast<intptr_t>(&Form().view));
+    SetWindowLongPtrW(Login(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_loginProcedure));
+    EXPECT_EQ(g_nonTopMostRequests, 0);
+    EXPECT_TRUE(IsTopMost(Back()));
+    EXPECT_TRUE(IsTopMost(Login()));
+    EXPECT_TRUE(IsAbove(Login(), Back()));
 }
 
 TEST_F(LoginForm, RetryingKeepsTheWindowsWhereTheUserMovedThem) {

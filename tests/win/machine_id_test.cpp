@@ -225,22 +225,23 @@ TEST_F(PhysicalAdapter, FirstPhysicalAdapterElseTheFirstOfTheList) {
 struct ProbeAnswer {
     std::wstring id;
     std::wstring raw;
+    std::wstring threadMasks;  // when asked for: both threads' masks afterwards, in hexadecimal
 };
 
 // The identifier and raw text of a new process, restricted to the processors of `affinityMask` when
-// that is not 0.
-ProbeAnswer RunProbe(DWORD_PTR affinityMask = 0) {
+// that is not 0, with two threads kept to `threadMask` when that is not 0.
+ProbeAnswer RunProbe(DWORD_PTR affinityMask = 0, DWORD_PTR threadMask = 0) {
     TempFolder folder;
     const std::wstring out = folder.Path() + L"machine_id.txt";
-    std::wstring arguments = L"\"" + out + L"\"";
-    if (affinityMask != 0) arguments += FormatText(L" %lx", static_cast<unsigned long>(affinityMask));
+    std::wstring arguments = L"\"" + out + L"\"" + FormatText(L" %lx", static_cast<unsigned long>(affinityMask));
+    if (threadMask != 0) arguments += FormatText(L" %lx", static_cast<unsigned long>(threadMask));
     EXPECT_EQ(RunBuiltProgram(L"kf_machine_id_probe.exe", arguments), 0u);
     const std::string bytes = ReadFileBytes(out);
     std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
     std::memcpy(&text[0], bytes.data(), text.size() * sizeof(wchar_t));
-    const size_t line = text.find(L'\n');
-    if (line == std::wstring::npos) return ProbeAnswer{text, std::wstring()};
-    return ProbeAnswer{text.substr(0, line), text.substr(line + 1)};
+    std::vector<std::wstring> lines = SplitText(text, L'\n');
+    lines.resize(3);
+    return ProbeAnswer{lines[0], lines[1], lines[2]};
 }
 
 TEST(MachineIdProcess, AnotherProcessComputesTheSameIdentifier) {
@@ -259,6 +260,19 @@ TEST(MachineIdProcess, ARestrictedProcessHasNoProcessorPart) {
     EXPECT_EQ(restricted.raw, raw.substr(kProcessorPartLength));
     EXPECT_EQ(restricted.id, MachineIdOfRawText(restricted.raw.c_str()));
     EXPECT_NE(restricted.id, GetMachineId());
+}
+
+// Only the reading thread visits processor 0: a process-wide move would also have reset the masks every
+// thread keeps for itself.
+TEST(MachineIdProcess, ThreadsKeepTheirOwnProcessorsWhileTheSignatureIsRead) {
+    const DWORD_PTR system = SystemAffinity();
+    if (system == 0 || (system & (system - 1)) == 0) GTEST_SKIP() << "one processor only";
+    DWORD_PTR last = system;  // the highest processor alone, not processor 0
+    while (last & (last - 1)) last &= last - 1;
+    const ProbeAnswer pinned = RunProbe(0, last);
+    EXPECT_EQ(pinned.raw, RawText()) << "the processor part is read as usual";
+    const std::wstring mask = FormatText(L"%lx", static_cast<unsigned long>(last));
+    EXPECT_EQ(pinned.threadMasks, mask + L" " + mask);
 }
 
 }  // namespace

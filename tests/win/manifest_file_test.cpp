@@ -144,6 +144,23 @@ TEST_F(ManifestFlow, TotalsCountOnlyKnownManifestsFromTheFirst) {
     EXPECT_EQ(state.totalToFetch, 60);
 }
 
+// The rate is bytes per millisecond (kilobytes a second) over windows of at least a second, whenever the
+// system started: a float clock has lost milliseconds after hours, and the 32-bit count wraps after
+// 49.7 days.
+TEST(TransferRate, KeptOverWindowsOfASecondWhateverTheClockReads) {
+    constexpr uint64_t kDay = 86400000;
+    for (uint64_t start : {uint64_t{5000}, 3 * kDay + 37, (uint64_t{1} << 32) - 300, 200 * kDay + 1}) {
+        UpdateState state;
+        EXPECT_EQ(state.AddTransferredAt(0, start), 0);
+        EXPECT_EQ(state.AddTransferredAt(1500, start + 600), 1500);
+        EXPECT_EQ(state.rate, 0.0f) << "no full second yet, at " << start;
+        state.AddTransferredAt(1500, start + 1000);
+        EXPECT_EQ(state.rate, 3.0f) << start;
+        EXPECT_EQ(state.AddTransferredAt(2500, start + 2250), 5500);
+        EXPECT_EQ(state.rate, 2.0f) << start;
+    }
+}
+
 TEST_F(ManifestFlow, EachPrefixFindsOnlyItsOwnFile) {
     WriteFileBytes(ClientFolder() + L"zus.manifestspec5678", "s");
     WriteFileBytes(ClientFolder() + L"zu.manifestmain1234", "m");

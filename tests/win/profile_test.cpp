@@ -76,7 +76,15 @@ TEST_F(RunAtLogon, OnWritesTheQuotedProgramWithTheAutorunSwitch) {
     EXPECT_TRUE(IsRunAtLogon());
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
-    EXPECT_EQ(StoredValue(), L"\"" + std::wstring(program) + L"\" /autorun");
+    const std::wstring expected = L"\"" + std::wstring(program) + L"\" /autorun";
+    EXPECT_EQ(StoredValue(), expected);
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD bytes = 0;
+    RegQueryValueExW(key, L"Duskreach", nullptr, nullptr, nullptr, &bytes);
+    RegCloseKey(key);
+    EXPECT_EQ(bytes, (expected.size() + 1) * sizeof(wchar_t)) << "a text value is stored with its terminator";
 
     SetRunAtLogon(false);
     EXPECT_FALSE(IsRunAtLogon());

@@ -121,6 +121,13 @@ bool PumpUntilDownloadsEnd() {
     return PumpUntil([] { return !App().downloader || App().downloader->Idle(); });
 }
 
+ScopedWorkArea::ScopedWorkArea(RECT area) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved_, 0);
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0);
+}
+
+ScopedWorkArea::~ScopedWorkArea() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved_, 0); }
+
 void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;

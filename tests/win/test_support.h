@@ -106,6 +106,18 @@ void PumpAWhile(int milliseconds = 500);
 // served): whatever a test's steps asked of the network has happened by then.
 bool PumpUntilDownloadsEnd();
 
+// The work area, set for as long as the object lives (each test program has a display of its own).
+class ScopedWorkArea {
+public:
+    explicit ScopedWorkArea(RECT area);
+    ~ScopedWorkArea();
+    ScopedWorkArea(const ScopedWorkArea&) = delete;
+    ScopedWorkArea& operator=(const ScopedWorkArea&) = delete;
+
+private:
+    RECT saved_{};
+};
+
 // A window class of this program that leaves every message to `procedure`.
 void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure = DefWindowProcW);
 

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+SkinRect CenteredIn(const SkinRect& area, int width, int height) {
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    return SkinRect{x, y, x + width, y + height};
+}
+
 void PremultiplyPixels(uint8_t* firstLine, int width, int height, int pitch, const SkinRect& clear, float threshold) {
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {

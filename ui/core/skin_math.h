@@ -1,4 +1,5 @@
-// The skin's pixel arithmetic, free of any window system: premultiplied alpha and nine-grid geometry.
+// The skin's pixel arithmetic, free of any window system: premultiplied alpha, nine-grid geometry and
+// where a window is centred.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,10 @@ struct SkinRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
+
+// Where a width x height window goes to be centred in `area`, a work area whose origin need not be 0, 0
+// (a taskbar at the top or left, a monitor left of or above the primary one). Halves round toward zero.
+SkinRect CenteredIn(const SkinRect& area, int width, int height);
 
 // Premultiplies 32-bit blue, green, red, alpha pixels in place. A pixel inside `clear`, or whose alpha
 // is below `threshold`, becomes fully transparent first; colours are multiplied by alpha / 255.0 and
