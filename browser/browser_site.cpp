@@ -79,8 +79,8 @@ public:
         return documentLevel_ ? S_FALSE : S_OK;
     }
     STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override {
+        // The caller has set the structure's size, which differs between 32- and 64-bit programs.
         if (!documentLevel_ || !info) return S_OK;
-        info->cbSize = 20;
         info->dwFlags |= DOCHOSTUIFLAG_DISABLE_HELP_MENU | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_NO3DOUTERBORDER;
         if (CatchAtEdge(false, [this] { return events_ && events_->NoScroll(); }))
             info->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;

@@ -1,8 +1,17 @@
 # The launcher itself: a 32-bit GUI program cross-built with mingw-w64, its tests run under wine, and
-# the native build driven from here so that one ctest run covers both.
+# the native build driven from here so that one ctest run covers both. The same files build the
+# launcher for x64 as a portability check.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 # No DLL beside the programs: the C, C++ and thread runtimes are linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
+
+# A 32-bit program gets the 4 GB address space on 64-bit Windows only when it says it copes with
+# addresses above 2 GB; an x64 program has it anyway, and its linker knows no such flag.
+function(kf_large_address_aware target)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${target} PRIVATE -Wl,--large-address-aware)
+  endif()
+endfunction()
 
 # GoogleTest from the sources Debian's googletest package installs.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -73,12 +82,13 @@ target_link_libraries(kf_app PUBLIC kf_core jsoncpp_static
 kf_warnings(kf_app)
 
 add_executable(KivoFerry WIN32 app/main.cpp res/launcher.rc)
-# The resource script names the skin pictures; a changed picture rebuilds it.
+# The resource script names the skin pictures and the manifest; a changed one rebuilds it.
 file(GLOB kf_skin_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/skin/*)
 set_source_files_properties(res/launcher.rc PROPERTIES OBJECT_DEPENDS
-  "${kf_skin_files};${CMAKE_SOURCE_DIR}/res/launcher.ico;${CMAKE_SOURCE_DIR}/res/window_resources.rc")
+  "${kf_skin_files};${CMAKE_SOURCE_DIR}/res/launcher.ico;${CMAKE_SOURCE_DIR}/res/window_resources.rc;${CMAKE_SOURCE_DIR}/res/launcher.manifest")
 target_link_libraries(KivoFerry PRIVATE kf_app)
-target_link_options(KivoFerry PRIVATE -municode -Wl,--large-address-aware)
+target_link_options(KivoFerry PRIVATE -municode)
+kf_large_address_aware(KivoFerry)
 kf_warnings(KivoFerry)
 
 # The same portable code built natively, in its own build tree, with sanitizers.
@@ -112,6 +122,7 @@ function(kf_wine_test name)
 endfunction()
 
 add_subdirectory(tests/core)
+add_subdirectory(tests/imports)
 add_subdirectory(tests/win)
 add_subdirectory(tools/publisher)
 add_subdirectory(tools/skin_sample)

@@ -12,7 +12,9 @@
 #include "forms/form_login.h"
 #include "res/resource.h"
 
-static_assert(sizeof(NOTIFYICONDATAW) == 956, "the tray data of the systems the launcher targets");
+// The tray data's size field names its full layout, up to the balloon icon: 956 bytes in a 32-bit
+// program, more in a 64-bit one, whose handles are wider.
+static_assert(sizeof(NOTIFYICONDATAW) == NOTIFYICONDATAW_V3_SIZE + sizeof(HICON), "the tray data's full layout");
 
 namespace {
 

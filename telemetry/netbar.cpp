@@ -69,8 +69,10 @@ int DetectNetbar() {
 }
 
 bool RegistryKeyExists(const wchar_t* subKey) {
+    // Café products are 32-bit programs: a 64-bit build would otherwise look in the other view.
     UniqueRegKey key;
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.put()) ==
+           ERROR_SUCCESS;
 }
 
 bool ProcessRunning(const wchar_t* exeName) {

@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   # cross toolchain and Windows-side libraries
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+  # the 64-bit compile-and-link check of the launcher's source
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  # zlib for both (its static libz.a is linked in)
   libz-mingw-w64-dev
   # build tools, native libraries and test frameworks
   cmake ninja-build g++ clang libclang-rt-14-dev zlib1g-dev googletest libgtest-dev dpkg-dev
