@@ -1,11 +1,7 @@
-// The application's download requests.
-
-#include <windows.h>
-
-
-#include "app/core/text.h"
+// The application's downloads: queued with its callback, which routes them by their tags.
 #include "app/global_module.h"
-#include "app/messages.h"
+#include "net/download_tags.h"
+#include "update/update_driver.h"
 
 void CGlobalModule::Queue(DownloadTask& task) {
     if (!downloader) return;
@@ -15,48 +11,13 @@ void CGlobalModule::Queue(DownloadTask& task) {
     downloader->AddTask(task);
 }
 
-void CGlobalModule::DownloadToTemp(const std::wstring& url, int tag, const std::wstring& fileName,
-                                   const std::vector<std::wstring>& mirrors) {
-    DownloadTask task;
-    task.url = url;
-    task.tag = tag;
-    task.savePath = tempDir + fileName;
-    task.nameFromUrl = fileName.empty();
-    if (!mirrors.empty()) {
-        task.urls = mirrors;
-        task.urlCount = static_cast<int>(mirrors.size());
+int OnDownloadEvent(DownloadTask* task, int event, int a, int b) {
+    const bool reportStart = task->tag == DT_INSTALL_REPORT || task->tag == DT_UNINSTALL_REPORT;
+    if (reportStart) {
+        // Answered or not, the report is the whole work of its start.
+        if (event == DL_EVENT_FINISHED) App().RunOnUi([] { App().ExitLauncher(); });
+        return 0;
     }
-    Queue(task);
-}
-
-DownloadTask CGlobalModule::MirroredTask(int tag, const std::wstring& savePath, const std::wstring& resourcePath) const {
-    DownloadTask task;
-    task.url = resourcePath;
-    task.tag = tag;
-    task.savePath = savePath;
-    task.urls = AppendToEach(hostList, resourcePath);
-    task.urlCount = static_cast<int>(task.urls.size());
-    return task;
-}
-
-void CGlobalModule::DownloadUrl(int tag, const std::wstring& url, const std::wstring& savePath, bool nameFromUrl) {
-    DownloadTask task;
-    task.url = url;
-    task.tag = tag;
-    task.savePath = savePath;
-    task.nameFromUrl = nameFromUrl;
-    Queue(task);
-}
-
-void CGlobalModule::DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath) {
-    DownloadTask task = MirroredTask(tag, savePath, resourcePath);
-    Queue(task);
-}
-
-void CGlobalModule::DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
-                                     const std::wstring& resourcePath) {
-    DownloadTask task = MirroredTask(tag, savePath, resourcePath);
-    task.extra = extra;
-    task.toMemory = true;
-    Queue(task);
+    if (task->tag == DT_ACTIVE_REPORT || task->tag == DT_THIRD_INSTALL_REPORT) return 0;
+    return OnUpdateDownloadEvent(task, event, a, b);
 }

@@ -1,13 +1,15 @@
 #include "app/global_module.h"
 
-#include "app/build_hosts.h"
 #include "app/core/login_url.h"
 #include "app/core/run_mode.h"
-#include "app/folders.h"
-#include "app/message_box.h"
-#include "app/profile.h"
+#include "base/build_hosts.h"
+#include "base/core/text.h"
+#include "base/folders.h"
+#include "base/message_box.h"
+#include "base/profile.h"
 #include "update/update_driver.h"
-#include "update/update_state.h"
+#include "update/update_requests.h"
+#include "update/version_check.h"
 
 namespace {
 
@@ -19,9 +21,15 @@ CGlobalModule& App() { return *g_current; }
 
 bool HasApp() { return g_current != nullptr; }
 
-CGlobalModule::Registration::Registration(CGlobalModule* self) : previous(g_current) { g_current = self; }
+CGlobalModule::Registration::Registration(CGlobalModule* self)
+    : previous(g_current), previousHost(SetFormsHost(self)) {
+    g_current = self;
+}
 
-CGlobalModule::Registration::~Registration() { g_current = previous; }
+CGlobalModule::Registration::~Registration() {
+    g_current = previous;
+    SetFormsHost(previousHost);
+}
 
 ModuleSetup ModuleSetup::FromProcess() {
     ModuleSetup setup;
@@ -31,33 +39,28 @@ ModuleSetup ModuleSetup::FromProcess() {
     return setup;
 }
 
-CGlobalModule::CGlobalModule(const ModuleSetup& setup)
-    : registration_(this), commandLine_(setup.commandLine), startTime_(setup.now) {
-    clientFolder = L"client/";
-    releaseDir = clientFolder + L"zuRelease/";
-    debugDir = clientFolder + L"zuDebug/";
-    clientExe = L"zu.exe";
+CGlobalModule::CGlobalModule(const ModuleSetup& setup) : registration_(this) {
+    settings.commandLine = setup.commandLine;
+    settings.startTime = setup.now;
+    settings.baseDir = GetModuleDir();
     LoadConfiguration(setup.now);
-    updateState = std::make_unique<UpdateState>();
-    tempDir = GetTempDir();
     downloader = std::make_unique<HTTPDownloader>(2);
-    plainHttp = std::make_unique<PlainHttpGet>();
     downloadCallback = OnDownloadEvent;
-    baseDir = GetModuleDir();
-    gameDir = baseDir + clientFolder;
-    InitializeCriticalSection(&lock);
+    update = std::make_unique<UpdateSession>(
+        *this, UpdateConfig{settings.baseDir, settings.versionCheckUrl, settings.versionDownloadUrl});
+    stats.Setup({settings.refer, settings.uid, settings.commandLine, settings.startTime,
+                 [](const std::wstring& url, int tag, const wchar_t* fileName) {
+                     DownloadToTemp(url, tag, fileName, {});
+                 }});
 }
 
-CGlobalModule::~CGlobalModule() {
-    Shutdown();
-    DeleteCriticalSection(&lock);
-}
+CGlobalModule::~CGlobalModule() { Shutdown(); }
 
 void CGlobalModule::Shutdown() {
     shuttingDown_ = true;
     // Nothing the workers still post reaches a window from now on.
     ui.Close();
-    // The workers first: they use the update state, the forms' windows and the folders.
+    // The workers first: they use the update session, the forms' windows and the folders.
     if (downloader) downloader->Stop();
     // Then every browser control, each in its form, before the caller ends COM.
     formThirdLogin.reset();
@@ -82,23 +85,23 @@ bool CGlobalModule::PreTranslateMessage(MSG& message) {
 }
 
 void CGlobalModule::LoadConfiguration(const std::tm& now) {
-    runCount = 0;
     const std::wstring downloadHost = DownloadHost();
-    versionCheckUrl =
+    settings.versionCheckUrl =
         ReadIniString(L"Common", L"VersionCheck", L"http://" + downloadHost + L"/Kivo/dusk/official/app.ini");
-    versionDownloadUrl =
+    settings.versionDownloadUrl =
         ReadIniString(L"Common", L"VersionDownLoad", L"http://" + downloadHost + L"/Kivo/dusk/official/Kivodusk.exe");
-    refer = ReadIniString(L"Common", L"Refer", L"Reruzidu");
-    uid = ReadIniString(L"Common", L"UID", L"dusk");
-    topMost = ReadIniInt(L"Common", L"TopMost", 0);
-    autoRun = ReadIniInt(L"Common", L"AutoRun", 0);
+    settings.refer = ReadIniString(L"Common", L"Refer", L"Reruzidu");
+    settings.uid = ReadIniString(L"Common", L"UID", L"dusk");
+    settings.topMost = ReadIniInt(L"Common", L"TopMost", 0);
+    settings.autoRun = ReadIniInt(L"Common", L"AutoRun", 0);
     // Nothing else names the game window's page: an operator points it elsewhere in the file.
-    formLogin.gamePageUrl = ReadIniString(L"Common", L"GamePage", L"http://" + WebHost() + L"/zu2/game");
+    settings.gamePageUrl = ReadIniString(L"Common", L"GamePage", L"http://" + WebHost() + L"/zu2/game");
+    formLogin.gamePageUrl = settings.gamePageUrl;
 
     LoginUrlInputs url;
     url.webHost = WebHost();
-    url.refer = refer;
-    url.uid = uid;
+    url.refer = settings.refer;
+    url.uid = settings.uid;
     url.installTime = ReadIniString(L"Install", L"InstallTime", L"");
     if (url.installTime.empty()) {
         url.installTime = FormatLocalTime(now, L"%Y-%m-%d %H:%M:%S");
@@ -106,15 +109,30 @@ void CGlobalModule::LoadConfiguration(const std::tm& now) {
     }
     url.runCount = GetRunCount();
     url.now = now;
-    loginUrl = BuildLoginUrl(url);
+    settings.loginUrl = BuildLoginUrl(url);
 }
 
 int CGlobalModule::GetRunCount() {
-    if (runCount != 0 || !CountsAsRun(commandLine_)) return runCount;
-    runCount = ReadIniInt(L"Common", L"RunCount", 0) + 1;
-    WriteIniString(L"Common", L"RunCount", std::to_wstring(runCount));
-    return runCount;
+    if (settings.runCount != 0 || !CountsAsRun(settings.commandLine)) return settings.runCount;
+    settings.runCount = ReadIniInt(L"Common", L"RunCount", 0) + 1;
+    WriteIniString(L"Common", L"RunCount", std::to_wstring(settings.runCount));
+    return settings.runCount;
 }
+
+void CGlobalModule::StartUpdate(bool debug, const std::wstring& loadInfo) { StartResourceUpdate(debug, loadInfo); }
+
+void CGlobalModule::Repair() { RepairGame(); }
+
+void CGlobalModule::StartVersionCheck() { ::StartVersionCheck(); }
+
+void CGlobalModule::ReportActive() { stats.ReportActive(); }
+
+void CGlobalModule::ReportSocialLogin(const std::string& account, const std::wstring& serverId,
+                                      const std::wstring& otype, int platformCode) {
+    stats.ReportThirdInstall(account, serverId, otype, platformCode);
+}
+
+void CGlobalModule::RunOnUi(std::function<void()> task) { ui.Run(std::move(task)); }
 
 void CGlobalModule::ShowUpdateProgress(float fraction, float rate) { formLogin.OnUpdateProgress(fraction, rate); }
 
@@ -124,6 +142,13 @@ void CGlobalModule::ShowUpdateMessage(const std::wstring& text, const std::wstri
     // Owned by the login window, so that the box comes up above it even when it is top-most.
     const HWND login = formLogin.GetHwnd();
     ShowMessageBox(IsWindow(login) ? login : nullptr, text, caption, MB_OK);
+}
+
+void CGlobalModule::ShowVersionLabel(const std::wstring& label) { formLogin.SetVersionText(label); }
+
+void CGlobalModule::ShowLauncherWindows(bool shown) {
+    ShowWindow(formBack.GetHwnd(), shown ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(formLogin.GetHwnd(), shown ? SW_SHOWNA : SW_HIDE);
 }
 
 void CGlobalModule::OnGameStarted() { ExitLauncher(); }

@@ -1,8 +1,8 @@
 // The shared window procedure of every launcher window, and the message loop with its filter.
-#include "app/core/edge_guard.h"
+#include "base/core/edge_guard.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
-#include "app/messages.h"
+#include "forms/messages.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "app/global_module.h"
-#include "app/message_box.h"
+#include "base/message_box.h"
 #include "update/core/container.h"
 #include "update/core/package_format.h"
 #include "update/file_io.h"
@@ -39,7 +39,7 @@ int Install(const std::wstring& package, const std::wstring& programDir) {
     std::wstring moduleDir = programDir;
     OverrideFoldersForTesting(programDir + L"roaming\\", ReplaceAll(moduleDir, L"\\", L"/"));
     CGlobalModule app(ModuleSetup::FromProcess());
-    app.clientDir = app.gameDir + L"zuRelease/";
+    app.update->clientDir = app.update->gameDir + L"zuRelease/";
     SetMessageBoxHandler([](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
         std::wprintf(L"message: %ls / %ls\n", text.c_str(), caption.c_str());
         return IDOK;

@@ -10,7 +10,7 @@
 
 #include "app/global_module.h"
 #include "app/launcher.h"
-#include "app/messages.h"
+#include "forms/messages.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ double Seconds(const LARGE_INTEGER& a, const LARGE_INTEGER& b) {
 int wmain(int argc, wchar_t** argv) {
     const int count = argc > 1 ? _wtoi(argv[1]) : 20000;
     CGlobalModule app;
-    app.instance = GetModuleHandleW(nullptr);
-    wcscpy(app.title, L"Kivo游戏微端");
-    wcscpy(app.windowClass, L"KivoFerryBench");
+    app.settings.instance = GetModuleHandleW(nullptr);
+    wcscpy(app.settings.title, L"Kivo游戏微端");
+    wcscpy(app.settings.windowClass, L"KivoFerryBench");
     RegisterWindowClass();
     ShowLauncherForms();
     Pump(1500);  // the page fails to load and the window comes into view

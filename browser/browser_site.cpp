@@ -5,7 +5,7 @@
 #include <mshtml.h>
 #include <ocidl.h>
 
-#include "app/core/edge_guard.h"
+#include "base/core/edge_guard.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "browser/com_ptr.h"
+#include "base/com_ptr.h"
 
 // What the hosted control tells its owner. Every call arrives on the UI thread, from inside the control.
 class BrowserSiteEvents {

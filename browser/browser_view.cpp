@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/build_hosts.h"
-#include "app/core/edge_guard.h"
-#include "app/core/web_url.h"
+#include "base/build_hosts.h"
+#include "base/core/edge_guard.h"
+#include "base/core/web_url.h"
 #include "browser/core/url_rules.h"
 
 namespace {

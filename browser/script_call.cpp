@@ -2,9 +2,9 @@
 
 #include <json/json.h>
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "browser/browser_view.h"
-#include "browser/com_ptr.h"
+#include "base/com_ptr.h"
 
 namespace {
 

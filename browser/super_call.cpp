@@ -1,6 +1,6 @@
 #include "browser/super_call.h"
 
-#include "app/core/edge_guard.h"
+#include "base/core/edge_guard.h"
 #include "browser/core/bridge_input.h"
 
 namespace {

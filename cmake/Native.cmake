@@ -1,6 +1,6 @@
 # The native Linux build: the portable code, its tests under ASan and UBSan, later the operator tools
 # and fuzz targets.
-target_sources(kf_core PRIVATE app/ansi_posix.cpp)
+target_sources(kf_core PRIVATE base/ansi_posix.cpp)
 
 if(KF_FUZZ)
   add_subdirectory(tests/fuzz)

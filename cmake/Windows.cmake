@@ -28,58 +28,93 @@ foreach(script wine-run wine-env operator-env)
 endforeach()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
-target_sources(kf_core PRIVATE app/ansi_windows.cpp)
+target_sources(kf_core PRIVATE base/ansi_windows.cpp)
 
-# The launcher's code as a library, so that tests link the same code as the program.
-add_library(kf_app STATIC
-  app/build_hosts.cpp
-  browser/browser_site.cpp
-  browser/browser_view.cpp
-  browser/script_call.cpp
-  browser/super_call.cpp
-  app/downloads.cpp
-  app/folders.cpp
-  app/game_launch.cpp
-  app/global_module.cpp
-  app/launcher.cpp
-  app/message_box.cpp
-  app/message_loop.cpp
-  app/profile.cpp
-  app/shell.cpp
-  app/strings.cpp
-  app/ui_tasks.cpp
-  forms/form_back.cpp
-  forms/form_game.cpp
-  forms/form_login.cpp
-  forms/form_login_messages.cpp
-  forms/form_third_login.cpp
+# The launcher's code in its layers, each a library that links only the layers below it, so that a
+# reader sees what may use what (tests/layers checks the includes the same way), and tests link the same
+# code as the program. From the ground up: base; net, ui and browser on it; telemetry and update on net;
+# forms on ui and browser; the application on top.
+add_library(kf_base STATIC
+  base/build_hosts.cpp
+  base/folders.cpp
+  base/message_box.cpp
+  base/profile.cpp
+  base/shell.cpp
+  base/strings.cpp
+  base/ui_tasks.cpp
+)
+target_include_directories(kf_base PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(kf_base PUBLIC kf_core wininet shlwapi shell32 ole32 oleaut32 uuid user32 advapi32)
+
+add_library(kf_net STATIC
   net/download_attempt.cpp
   net/download_task.cpp
   net/http_downloader.cpp
   net/plain_http_get.cpp
   net/thread_holder.cpp
-  telemetry/install_stats.cpp
-  telemetry/machine_id.cpp
-  telemetry/netbar.cpp
+)
+target_link_libraries(kf_net PUBLIC kf_base)
+
+add_library(kf_ui STATIC
   ui/image.cpp
   ui/kv_button.cpp
   ui/kv_control.cpp
   ui/kv_image.cpp
   ui/kv_label.cpp
   ui/kv_form.cpp
+)
+target_link_libraries(kf_ui PUBLIC kf_base gdiplus msimg32 gdi32)
+
+add_library(kf_browser STATIC
+  browser/browser_site.cpp
+  browser/browser_view.cpp
+  browser/script_call.cpp
+  browser/super_call.cpp
+)
+target_link_libraries(kf_browser PUBLIC kf_base)
+
+add_library(kf_telemetry STATIC
+  telemetry/install_stats.cpp
+  telemetry/machine_id.cpp
+  telemetry/netbar.cpp
+)
+target_link_libraries(kf_telemetry PUBLIC kf_net iphlpapi)
+
+add_library(kf_update STATIC
   update/file_io.cpp
+  update/game_client.cpp
   update/manifest_file.cpp
   update/package_file.cpp
   update/update_driver.cpp
+  update/update_requests.cpp
+  update/update_session.cpp
   update/update_state.cpp
   update/update_ui.cpp
   update/version_check.cpp
   update/version_files.cpp
 )
-target_include_directories(kf_app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(kf_app PUBLIC kf_core jsoncpp_static
-  wininet iphlpapi shlwapi shell32 ole32 oleaut32 uuid comctl32 gdiplus msimg32 gdi32 user32 advapi32)
-kf_warnings(kf_app)
+target_link_libraries(kf_update PUBLIC kf_net)
+
+add_library(kf_forms STATIC
+  forms/form_back.cpp
+  forms/form_game.cpp
+  forms/form_login.cpp
+  forms/form_login_messages.cpp
+  forms/form_third_login.cpp
+  forms/forms_host.cpp
+)
+target_link_libraries(kf_forms PUBLIC kf_ui kf_browser)
+
+add_library(kf_app STATIC
+  app/downloads.cpp
+  app/global_module.cpp
+  app/launcher.cpp
+  app/message_loop.cpp
+)
+target_link_libraries(kf_app PUBLIC kf_forms kf_update kf_telemetry comctl32)
+foreach(layer kf_base kf_net kf_ui kf_browser kf_telemetry kf_update kf_forms kf_app)
+  kf_warnings(${layer})
+endforeach()
 
 add_executable(KivoFerry WIN32 app/main.cpp res/launcher.rc)
 # The resource script names the skin pictures and the manifest; a changed one rebuilds it.
@@ -123,6 +158,7 @@ endfunction()
 
 add_subdirectory(tests/core)
 add_subdirectory(tests/imports)
+add_subdirectory(tests/layers)
 add_subdirectory(tests/win)
 add_subdirectory(tools/publisher)
 add_subdirectory(tools/skin_sample)

@@ -1,6 +1,7 @@
 #include "forms/form_back.h"
 
-#include "app/global_module.h"
+#include "forms/form_login.h"
+#include "forms/forms_host.h"
 #include "ui/image.h"
 
 void ApplyFormStyles(HWND window, bool topMost) {
@@ -19,9 +20,9 @@ void CenterOnWorkArea(const CKVForm& form, bool topMost, bool keepPosition) {
 }
 
 bool CFormBack::Create() {
-    const CGlobalModule& app = App();
-    if (!CKVForm::Create(app.windowClass, app.title, app.instance, nullptr)) return false;
-    ApplyFormStyles(window, app.topMost == 1);
+    const LauncherSettings& settings = Settings();
+    if (!CKVForm::Create(settings.windowClass, settings.title, settings.instance, nullptr)) return false;
+    ApplyFormStyles(window, settings.topMost == 1);
     Render();
     return true;
 }
@@ -36,7 +37,7 @@ void CFormBack::Render() {
     HGDIOBJ previous = SelectObject(memory, bitmap);
     CImage picture;
     // Loading premultiplies the picture, as the alpha blend wants it.
-    if (LoadPngResource(picture, App().instance, 170, 0)) {
+    if (LoadPngResource(picture, Settings().instance, 170, 0)) {
         const int w = picture.Width(), h = picture.Height();
         if (picture.HasAlpha()) picture.AlphaBlit(memory, 0, 0, w, h, 0, 0, w, h, 255);
         else picture.StretchBlit(memory, 0, 0, w, h, 0, 0, w, h);
@@ -52,7 +53,7 @@ void CFormBack::Render() {
 }
 
 void CFormBack::ShowBackground(bool keepPosition) {
-    const bool topMost = App().topMost == 1;
+    const bool topMost = Settings().topMost == 1;
     LONG exStyle = (GetWindowLongW(window, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW) | WS_EX_APPWINDOW;
     if (topMost) exStyle |= WS_EX_TOPMOST;
     SetWindowLongW(window, GWL_EXSTYLE, exStyle);
@@ -65,7 +66,7 @@ bool CFormBack::OnLButtonDown(WPARAM, POINT) {
 }
 
 void CFormBack::OnMove() {
-    const HWND login = App().formLogin.GetHwnd();
+    const HWND login = Forms().Login().GetHwnd();
     if (!login || !IsWindow(login)) return;
     POINT origin{0, 0};
     ClientToScreen(window, &origin);

@@ -2,13 +2,13 @@
 
 #include <initializer_list>
 
-#include "app/build_hosts.h"
-#include "app/core/text.h"
-#include "app/global_module.h"
-#include "app/message_box.h"
-#include "app/messages.h"
-#include "app/profile.h"
-#include "app/shell.h"
+#include "base/build_hosts.h"
+#include "base/core/text.h"
+#include "forms/forms_host.h"
+#include "base/message_box.h"
+#include "forms/messages.h"
+#include "base/profile.h"
+#include "base/shell.h"
 #include "forms/form_login.h"
 #include "res/resource.h"
 
@@ -53,8 +53,8 @@ CFormGame::~CFormGame() { RemoveTrayIcon(); }
 
 bool CFormGame::Create(const std::wstring& url) {
     if (window) return true;
-    const CGlobalModule& app = App();
-    if (!CKVForm::Create(app.windowClass, app.title, app.instance, nullptr)) return false;
+    const LauncherSettings& settings = Settings();
+    if (!CKVForm::Create(settings.windowClass, settings.title, settings.instance, nullptr)) return false;
     SetWindowLongW(window, GWL_STYLE, (GetWindowLongW(window, GWL_STYLE) & 0xFF3AFFFF) | WS_SYSMENU | WS_MINIMIZEBOX);
     // An elevated launcher would not hear the shell's news through the message filter otherwise.
     ChangeWindowMessageFilterEx(window, TaskbarCreatedMessage(), MSGFLT_ALLOW, nullptr);
@@ -67,7 +67,7 @@ bool CFormGame::Create(const std::wstring& url) {
 }
 
 void CFormGame::AddControls() {
-    const HMODULE module = App().instance;
+    const HMODULE module = Settings().instance;
     titleStrip.LoadPicture(module, 219);
     SetupButton(closeButton, module, 186, 187);
     SetupButton(minimizeButton, module, 207, 208);
@@ -139,7 +139,7 @@ void CFormGame::ToggleMaximized() {
 }
 
 HMENU CFormGame::LoadToolsMenu() const {
-    const HMENU menu = LoadMenuW(App().instance, MAKEINTRESOURCEW(149));
+    const HMENU menu = LoadMenuW(Settings().instance, MAKEINTRESOURCEW(149));
     CheckMenuItem(GetSubMenu(menu, 0), kToolsRunAtLogon, MF_BYCOMMAND | (IsRunAtLogon() ? MF_CHECKED : MF_UNCHECKED));
     return menu;
 }
@@ -179,7 +179,7 @@ bool CFormGame::AddTrayIcon() {
     trayData.uID = kTrayIconId;
     trayData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     trayData.uCallbackMessage = UM_TRAY_NOTIFY;
-    trayData.hIcon = LoadIconW(App().instance, MAKEINTRESOURCEW(IDI_LAUNCHER));
+    trayData.hIcon = LoadIconW(Settings().instance, MAKEINTRESOURCEW(IDI_LAUNCHER));
     lstrcpynW(trayData.szTip, L"Duskreach", ARRAYSIZE(trayData.szTip));
     trayIconAdded = Shell_NotifyIconW(NIM_ADD, &trayData) != FALSE;
     return trayIconAdded;
@@ -214,7 +214,7 @@ void CFormGame::OnTrayNotify(UINT mouseMessage) {
     } else if (mouseMessage == WM_RBUTTONUP) {
         POINT at{};
         GetCursorPos(&at);
-        RunTrayCommand(TrackMenu(LoadMenuW(App().instance, MAKEINTRESOURCEW(156)), at));
+        RunTrayCommand(TrackMenu(LoadMenuW(Settings().instance, MAKEINTRESOURCEW(156)), at));
     }
 }
 
@@ -228,9 +228,9 @@ std::wstring CFormGame::LinkUrl(const CKVBaseControl* control) const {
     if (control == &officialSiteButton) return L"https://" + PortalHost() + L"/dusk/";
     if (control == &giftCardButton) return L"https://" + WebHost() + L"/getcard_577.html";
     if (control != &rechargeButton) return std::wstring();
-    const CGlobalModule& app = App();
+    const LauncherSettings& settings = Settings();
     return L"http://" + WebHost() + L"/select.php?" +
-           FormatText(L"gamename=dusk&gameserver=%ls&username=%ls", app.payServer.c_str(), app.payUser.c_str());
+           FormatText(L"gamename=dusk&gameserver=%ls&username=%ls", settings.payServer.c_str(), settings.payUser.c_str());
 }
 
 bool CFormGame::IsTitle(const CKVBaseControl* control) const {

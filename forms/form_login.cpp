@@ -1,16 +1,14 @@
 #include "forms/form_login.h"
 
-#include "app/build_hosts.h"
-#include "app/core/text.h"
-#include "app/global_module.h"
-#include "app/message_box.h"
-#include "app/messages.h"
-#include "app/profile.h"
-#include "app/shell.h"
+#include "base/build_hosts.h"
+#include "base/core/text.h"
+#include "forms/forms_host.h"
+#include "base/message_box.h"
+#include "forms/messages.h"
+#include "base/profile.h"
+#include "base/shell.h"
 #include "browser/script_call.h"
 #include "forms/form_back.h"
-#include "update/update_driver.h"
-#include "update/version_check.h"
 
 namespace {
 
@@ -44,27 +42,27 @@ bool ConfirmExit(HWND owner) {
 }
 
 bool CFormLogin::CreateWindowOnly() {
-    const CGlobalModule& app = App();
-    return CKVForm::Create(app.windowClass, app.title, app.instance, app.formBack.GetHwnd());
+    const LauncherSettings& settings = Settings();
+    return CKVForm::Create(settings.windowClass, settings.title, settings.instance, Forms().Background().GetHwnd());
 }
 
 bool CFormLogin::Create() {
-    CGlobalModule& app = App();
+    const LauncherSettings& settings = Settings();
     if (!CreateWindowOnly()) return false;
-    ApplyFormStyles(window, app.topMost == 1);
+    ApplyFormStyles(window, settings.topMost == 1);
     SetLayeredWindowAttributes(window, kKeyColour, 0, LWA_COLORKEY);
     AddControls();
     view.Create(window, RECT{-100, -100, -50, -50}, L"about:blank");
     view.blockNewWindows = true;
     view.noScroll = false;
     view.notifier.Subscribe(this, &CFormLogin::OnViewNotify);
-    view.Navigate(app.loginUrl);
+    view.Navigate(settings.loginUrl);
     view.FocusDocument();
     return true;
 }
 
 void CFormLogin::AddControls() {
-    const HMODULE module = App().instance;
+    const HMODULE module = Settings().instance;
     background.LoadPicture(module, 183);
     background.insets = Insets{5, 5, 5, 5};
     background.SetRect(RECT{0, 0, 1239, 791});
@@ -98,7 +96,7 @@ void CFormLogin::AddControls() {
 }
 
 void CFormLogin::ShowState(bool error) {
-    const bool topMost = App().topMost == 1;
+    const bool topMost = Settings().topMost == 1;
     LONG exStyle = (GetWindowLongW(window, GWL_EXSTYLE) & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW;
     if (topMost) exStyle |= WS_EX_TOPMOST;
     SetWindowLongW(window, GWL_EXSTYLE, exStyle);
@@ -121,8 +119,8 @@ void CFormLogin::StayAboveBackground() {
     // back does that, and changes nothing where the order was right. A top-most window never steps
     // through the other band: made non-top-most, it would take its owner out of the top-most band too.
     const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-    if (App().topMost == 1) {
-        SetWindowPos(window, App().formBack.GetHwnd(), 0, 0, 0, 0, flags);
+    if (Settings().topMost == 1) {
+        SetWindowPos(window, Forms().Background().GetHwnd(), 0, 0, 0, 0, flags);
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
     } else {
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
@@ -132,7 +130,7 @@ void CFormLogin::StayAboveBackground() {
 
 void CFormLogin::ReloadLoginPage() {
     reloading = true;
-    std::wstring url = App().loginUrl;
+    std::wstring url = Settings().loginUrl;
     ReplaceAll(url, L"&regtimes=1", L"");
     view.Navigate(url);
 }
@@ -146,25 +144,25 @@ void CFormLogin::SendThirdLoginResult() {
 }
 
 void CFormLogin::OnViewNotify(unsigned code, uintptr_t, intptr_t) {
-    CGlobalModule& app = App();
+    FormsHost& host = Forms();
     switch (code) {
         case WN_DOCUMENT_COMPLETE:
-            app.stats.ReportActive();
+            host.ReportActive();
             if (ReadIniInt(L"Common", L"ActiveCount", 0) != 1) WriteIniString(L"Common", L"ActiveCount", L"1");
             break;
         case WN_NAVIGATE_ERROR:
             if (reloading) break;
             WriteIniString(L"Error", L"ErrorUrl", view.currentUrl);
             ShowState(true);
-            app.formBack.ShowBackground(retried);
+            host.Background().ShowBackground(retried);
             StayAboveBackground();
             break;
         case WN_FIRST_PAGE_SHOWN:
             if (reloading) break;
             ShowState(false);
-            app.formBack.ShowBackground(retried);
+            host.Background().ShowBackground(retried);
             StayAboveBackground();
-            StartVersionCheck();
+            host.StartVersionCheck();
             break;
         case WN_OPEN_EXTERNAL:
             if (view.currentUrl.find(L"wd_thirdlogin") == std::wstring::npos) {
@@ -178,10 +176,10 @@ void CFormLogin::OnViewNotify(unsigned code, uintptr_t, intptr_t) {
             break;
         case WN_GAME_LOGIN:
         case WN_GAME_LOGIN_DEBUG:
-            StartResourceUpdate(code == WN_GAME_LOGIN_DEBUG, view.currentUrl);
+            host.StartUpdate(code == WN_GAME_LOGIN_DEBUG, view.currentUrl);
             OpenServerList();
             break;
-        case WN_REPAIR: RepairGame(); break;
+        case WN_REPAIR: host.Repair(); break;
         default: break;
     }
 }
@@ -203,13 +201,13 @@ bool CFormLogin::OnLButtonUp(WPARAM flags, POINT point) {
 
 void CFormLogin::Click(CKVBaseControl* control) {
     if (control == &minimizeButton) {
-        ShowWindow(App().formBack.GetHwnd(), SW_MINIMIZE);
+        ShowWindow(Forms().Background().GetHwnd(), SW_MINIMIZE);
     } else if (control == &closeButton) {
         if (ConfirmExit(window)) Close();
     } else if (control == &reloadButton) {
         ReloadLoginPage();
     } else if (control == &repairButton) {
-        RepairGame();
+        Forms().Repair();
     } else if (control == &statusLabel && statusLabel.GetText().find(L"异常") != std::wstring::npos) {
         Retry();
     }
@@ -217,7 +215,7 @@ void CFormLogin::Click(CKVBaseControl* control) {
 
 void CFormLogin::Retry() {
     retried = true;
-    view.Navigate(App().loginUrl);
+    view.Navigate(Settings().loginUrl);
     statusLabel.SetText(L"正在检测您的网络环境，请稍后...", true);
     statusLabel.cursor = LoadCursorW(nullptr, IDC_ARROW);
 }

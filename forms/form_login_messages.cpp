@@ -1,8 +1,9 @@
 // The login window's messages: the application messages of other processes and of the social-account
 // window, the update's news, and the keyboard and mouse filter of the message loop.
-#include "app/core/text.h"
-#include "app/global_module.h"
-#include "app/messages.h"
+#include "base/core/text.h"
+#include "forms/form_back.h"
+#include "forms/forms_host.h"
+#include "forms/messages.h"
 #include "forms/form_login.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool CFormLogin::PreTranslate(MSG& message) {
         // The background may have been left behind by a drag of this window; it catches up here.
         POINT origin{0, 0};
         ClientToScreen(window, &origin);
-        SetWindowPos(App().formBack.GetHwnd(), nullptr, origin.x, origin.y, 0, 0,
+        SetWindowPos(Forms().Background().GetHwnd(), nullptr, origin.x, origin.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return false;

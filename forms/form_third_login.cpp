@@ -1,14 +1,13 @@
 #include "forms/form_third_login.h"
 
-#include "app/core/text.h"
-#include "app/global_module.h"
-#include "app/messages.h"
-#include "app/shell.h"
-#include "app/strings.h"
+#include "base/core/text.h"
+#include "forms/forms_host.h"
+#include "forms/messages.h"
+#include "base/shell.h"
+#include "base/strings.h"
 #include "browser/core/bridge_input.h"
 #include "forms/form_login.h"
 #include "telemetry/core/report_urls.h"
-#include "update/update_driver.h"
 
 namespace {
 
@@ -22,11 +21,11 @@ std::string AnsiOf(const std::wstring& text) {
 }  // namespace
 
 bool CFormThirdLogin::Create(const std::wstring& url) {
-    const CGlobalModule& app = App();
-    if (!CKVForm::Create(app.windowClass, app.title, app.instance, nullptr)) return false;
+    const LauncherSettings& settings = Settings();
+    if (!CKVForm::Create(settings.windowClass, settings.title, settings.instance, nullptr)) return false;
     SetWindowLongW(window, GWL_STYLE, (GetWindowLongW(window, GWL_STYLE) & 0xFF3AFFFF) | WS_SYSMENU | WS_MINIMIZEBOX);
     // Above the login window, which is top-most when so configured, or the user would not see it.
-    if (app.topMost == 1) SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (settings.topMost == 1) SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     roundCorners = true;
     OnSize();
     AddControls();
@@ -40,12 +39,12 @@ bool CFormThirdLogin::Create(const std::wstring& url) {
 }
 
 void CFormThirdLogin::AddControls() {
-    titleBar.LoadPicture(App().instance, 223);
-    leftBorder.LoadPicture(App().instance, 224);
-    rightBorder.LoadPicture(App().instance, 224);
-    bottomBorder.LoadPicture(App().instance, 225);
-    closeButton.LoadStateImages(App().instance, 228, 229, 230);
-    reloadButton.LoadStateImages(App().instance, 226, 227, 227);
+    titleBar.LoadPicture(Settings().instance, 223);
+    leftBorder.LoadPicture(Settings().instance, 224);
+    rightBorder.LoadPicture(Settings().instance, 224);
+    bottomBorder.LoadPicture(Settings().instance, 225);
+    closeButton.LoadStateImages(Settings().instance, 228, 229, 230);
+    reloadButton.LoadStateImages(Settings().instance, 226, 227, 227);
     closeButton.cursor = reloadButton.cursor = HandCursor();
     captionLabel.SetText(L"Duskreach", false);
     captionLabel.SetTextColor(0xFFFFFF, false);
@@ -135,15 +134,15 @@ void CFormThirdLogin::OnViewNotify(unsigned code, uintptr_t param, intptr_t) {
         case WN_OPEN_EXTERNAL: OpenUrlInBrowser(view.currentUrl); break;
         case WN_GAME_LOGIN:
         case WN_GAME_LOGIN_DEBUG: {
-            StartResourceUpdate(code == WN_GAME_LOGIN_DEBUG, view.currentUrl);
+            Forms().StartUpdate(code == WN_GAME_LOGIN_DEBUG, view.currentUrl);
             // A message box of the update runs other messages: one of them may have closed this window.
             if (!IsWindow(window)) break;
-            std::wstring url = App().loginUrl;
+            std::wstring url = Settings().loginUrl;
             ReplaceAll(url, L"&regtimes=1", L"");
             view.Navigate(url);
             break;
         }
-        case WN_REPAIR: RepairGame(); break;
+        case WN_REPAIR: Forms().Repair(); break;
         default: break;
     }
 }
@@ -154,12 +153,11 @@ void CFormThirdLogin::HandleSuperCall(unsigned command, uintptr_t param, intptr_
     OutputDebugStringW(text.c_str());
     ThirdLoginResult result;
     if (!ParseThirdLoginResult(AnsiOf(text), &result) || command != SC_THIRDLOGIN) return;
-    CGlobalModule& app = App();
-    CFormLogin& login = app.formLogin;
+    CFormLogin& login = Forms().Login();
     login.thirdLogin = result.thirdLogin;
     login.loginAccount = result.loginAccount;
     login.gameUrl = result.gameUrl;
-    app.stats.ReportThirdInstall(login.loginAccount, login.serverId, login.otype, PlatformCode(login.otype));
+    Forms().ReportSocialLogin(login.loginAccount, login.serverId, login.otype, PlatformCode(login.otype));
     // Posted: the page's call returns before this window goes.
     PostMessageW(window, UM_CLOSE_THIRD_LOGIN, 0, 0);
     PostMessageW(login.GetHwnd(), UM_THIRD_LOGIN_RESULT, 0, 0);

@@ -6,8 +6,8 @@
 #include <cwchar>
 #include <new>
 
-#include "app/strings.h"
-#include "app/unique_handle.h"
+#include "base/strings.h"
+#include "base/unique_handle.h"
 #include "net/core/url_parts.h"
 #include "net/http_downloader.h"
 

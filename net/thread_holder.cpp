@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/core/edge_guard.h"
+#include "base/core/edge_guard.h"
 
 namespace {
 

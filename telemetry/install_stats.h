@@ -2,10 +2,25 @@
 // whose reply lands in a file of the temporary folder.
 #pragma once
 
+#include <ctime>
+#include <functional>
 #include <string>
+
+// What the reports need from the start they belong to.
+struct StatsSetup {
+    std::wstring refer;
+    std::wstring uid;
+    std::wstring commandLine;
+    std::tm startTime{};
+    // Queues one report: its URL, its download tag, and the file of the temporary folder its reply goes to.
+    std::function<void(const std::wstring& url, int tag, const wchar_t* fileName)> send;
+};
 
 class InstallStats {
 public:
+    // Given once, before any report.
+    void Setup(StatsSetup setup) { setup_ = std::move(setup); }
+
     // The installation's GUID and time (made and kept in Ferry.ini on first use), its install type,
     // whether this start is at logon, whether the machine is in a netbar, and the machine identifier.
     // Once per process.
@@ -29,4 +44,9 @@ public:
     std::wstring channel = L"wd";
     int installType = 0;
     bool activeSent = false;
+
+private:
+    void Send(const std::wstring& url, int tag, const wchar_t* fileName) const;
+
+    StatsSetup setup_;
 };

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/text.h"
-#include "app/strings.h"
-#include "app/unique_handle.h"
+#include "base/core/text.h"
+#include "base/strings.h"
+#include "base/unique_handle.h"
 #include "telemetry/core/machine_text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "ui/core/skin_math.h"
 
 CKVImage::CKVImage() { typeName = L"CKVImage"; }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "update/core/package_format.h"
 
 // Whether `name` is the temporary name of a file being written (one a crash may have left behind).

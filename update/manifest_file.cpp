@@ -4,14 +4,14 @@
 #include <shlwapi.h>
 #include <zlib.h>
 
-#include "app/core/text.h"
-#include "app/folders.h"
-#include "app/global_module.h"
-#include "app/unique_handle.h"
+#include "base/core/text.h"
+#include "base/folders.h"
+#include "base/unique_handle.h"
 #include "update/core/container.h"
-#include "update/download_tags.h"
+#include "net/download_tags.h"
 #include "update/file_io.h"
-#include "update/update_state.h"
+#include "update/update_requests.h"
+#include "update/update_session.h"
 #include "update/update_ui.h"
 
 const wchar_t* ManifestPrefix(int index) { return index == 0 ? L"zu.manifest" : L"zus.manifest"; }
@@ -49,7 +49,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 // crash in the middle of a write) only when `withTemporary`.
 template <typename Visit>
 void ForEachClientFile(const std::wstring& prefix, bool withTemporary, Visit visit) {
-    const std::wstring folder = App().clientDir;
+    const std::wstring folder = Session().clientDir;
     WIN32_FIND_DATAW entry;
     UniqueFindFile find(FindFirstFileW((folder + L"*").c_str(), &entry));
     if (!find) return;
@@ -70,7 +70,7 @@ bool ManifestFile::LoadFromFile(const std::wstring& filePath) {
 }
 
 void ManifestFile::Queue(const ManifestEntry& entry) const {
-    App().DownloadToMemory(index == 0 ? DT_FILE : DT_FILE_SPECIAL, App().gameDir + entry.relativePath,
+    DownloadToMemory(index == 0 ? DT_FILE : DT_FILE_SPECIAL, Session().gameDir + entry.relativePath,
                            entry.DisplayText(), entry.ServerPath());
 }
 
@@ -130,14 +130,14 @@ void DeleteManifestFiles(const std::wstring& prefix) {
 }
 
 void LoadFromDownload(const std::string& body, const std::wstring& localPath, int index) {
-    UpdateState& state = TheUpdateState();
+    UpdateState& state = Session().state;
     auto current = std::make_unique<ManifestFile>(index);
     current->path = localPath;
     current->raw = body;
     if (!ParseContainer(current->raw, localPath, current->payload)) return;
     ManifestFile& manifest = *(state.current[index] = std::move(current));
     for (const auto& folder : manifest.payload.folders) {
-        std::wstring full = App().gameDir + folder;
+        std::wstring full = Session().gameDir + folder;
         ReplaceAll(full, L"/", L"\\");
         if (!PathFileExistsW(full.c_str())) CreateDirectories(full);
     }

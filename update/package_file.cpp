@@ -4,14 +4,15 @@
 #include <shlwapi.h>
 #include <zlib.h>
 
-#include "app/core/text.h"
-#include "app/folders.h"
-#include "app/global_module.h"
+#include "base/core/text.h"
+#include "base/folders.h"
+#include "update/update_requests.h"
+#include "update/update_session.h"
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
 #include "update/core/package_walk.h"
 #include "update/core/path_safety.h"
-#include "update/download_tags.h"
+#include "net/download_tags.h"
 #include "update/file_io.h"
 #include "update/manifest_file.h"
 #include "update/update_ui.h"
@@ -33,17 +34,17 @@ void ShowFailure(const std::wstring& text, int code, const wchar_t* caption) {
 class InstallSink : public PackageSink {
 public:
     bool OnFolders(const std::vector<std::wstring>& folders) override {
-        App().packageFolders = folders;
-        EnsureFolder(App().gameDir);
-        for (const auto& folder : folders) EnsureFolder(App().gameDir + folder);
+        Session().packageFolders = folders;
+        EnsureFolder(Session().gameDir);
+        for (const auto& folder : folders) EnsureFolder(Session().gameDir + folder);
         return true;
     }
 
     bool OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) override {
         // Leaving the launcher ends the unpacking between two files; the next start installs the package
         // again, since its manifests come last.
-        if (App().ShuttingDown()) return false;
-        const std::wstring directory = App().gameDir + folder;
+        if (Session().host.ShuttingDown()) return false;
+        const std::wstring directory = Session().gameDir + folder;
         EnsureFolder(directory);
         const std::wstring path = directory + name;
         if (WriteFileAtomically(path, content.data(), content.size())) return true;
@@ -55,10 +56,10 @@ public:
         if (index == 0) {
             DeleteManifestFiles(ManifestPrefix(0));
             DeleteManifestFiles(ManifestPrefix(1));
-            EnsureFolder(App().clientDir);
+            EnsureFolder(Session().clientDir);
         }
         const std::wstring name = ManifestPrefix(index) + tag;
-        if (IsSafeRelativePath(name) && WriteFileAtomically(App().clientDir + name, container.data(), container.size()))
+        if (IsSafeRelativePath(name) && WriteFileAtomically(Session().clientDir + name, container.data(), container.size()))
             return true;
         ReportMessage(L"创建manifest文件失败", L"Error");
         return false;
@@ -89,13 +90,13 @@ void Report(const PackageProblem& problem, const std::wstring& packagePath) {
 
 std::wstring PackageName(const std::wstring& version) { return L"zu.zip" + TagOf(version); }
 
-std::wstring PackFolder() { return App().debugClient ? L"zuDebugPack/" : L"zuReleasePack/"; }
+std::wstring PackFolder() { return Session().debugClient ? L"zuDebugPack/" : L"zuReleasePack/"; }
 
 void RequestPackage(const std::wstring& version) {
     const std::wstring name = PackageName(version);
-    const std::wstring folder = App().gameDir + PackFolder();
+    const std::wstring folder = Session().gameDir + PackFolder();
     EnsureFolder(folder);
-    App().DownloadToFile(DT_PACKAGE, folder + name, PackFolder() + name);
+    DownloadToFile(DT_PACKAGE, folder + name, PackFolder() + name);
 }
 
 bool InstallPackage(const std::wstring& packagePath) {

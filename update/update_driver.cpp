@@ -4,27 +4,27 @@
 #include <shlwapi.h>
 
 
-#include "app/core/text.h"
-#include "app/folders.h"
-#include "app/game_launch.h"
-#include "app/global_module.h"
-#include "app/profile.h"
-#include "app/unique_handle.h"
+#include "base/core/text.h"
+#include "base/folders.h"
+#include "base/profile.h"
+#include "base/unique_handle.h"
 #include "update/core/manifest_format.h"
 #include "update/core/path_safety.h"
 #include "update/core/version_rules.h"
-#include "update/download_tags.h"
+#include "net/download_tags.h"
 #include "update/file_io.h"
 #include "update/manifest_file.h"
 #include "update/package_file.h"
-#include "update/update_state.h"
+#include "update/game_client.h"
+#include "update/update_requests.h"
+#include "update/update_session.h"
 #include "update/update_ui.h"
 #include "update/version_check.h"
 #include "update/version_files.h"
 
 namespace {
 
-const wchar_t* ExeSection() { return App().debugClient ? L"exeD" : L"exe"; }
+const wchar_t* ExeSection() { return Session().debugClient ? L"exeD" : L"exe"; }
 
 // A version the miniver ini gives that cannot name its server object stops the update like a missing
 // miniver ini, and lets the player try again.
@@ -40,7 +40,7 @@ bool NamesAFile(const std::wstring& version, NameOf nameOf) {
 // Whether the client folder holds two files whose names contain "manifest".
 bool HasTwoManifests() {
     WIN32_FIND_DATAW entry;
-    UniqueFindFile find(FindFirstFileW((App().clientDir + L"/*").c_str(), &entry));
+    UniqueFindFile find(FindFirstFileW((Session().clientDir + L"/*").c_str(), &entry));
     if (!find) return false;
     int seen = 0;
     do {
@@ -53,14 +53,13 @@ bool HasTwoManifests() {
 }
 
 void OnProgress(DownloadTask& task, int contentLength, int bytes) {
-    UpdateState& state = TheUpdateState();
-    CGlobalModule& app = App();
+    UpdateSession& session = Session();
+    UpdateState& state = session.state;
     if (task.tag == DT_FILE || task.tag == DT_FILE_SPECIAL) {
-        EnterCriticalSection(&app.lock);
+        std::lock_guard<std::mutex> hold(session.progressLock);
         const int64_t transferred = state.AddTransferred(bytes);
         const int64_t total = state.totalToFetch.load();
         if (total > 0) ReportProgress(static_cast<float>(static_cast<double>(transferred) / static_cast<double>(total)));
-        LeaveCriticalSection(&app.lock);
     } else if (task.tag == DT_PACKAGE) {
         const int64_t transferred = state.AddTransferred(bytes);
         // The length travels as the callback's int: a package over 2 GiB arrives negative.
@@ -70,7 +69,7 @@ void OnProgress(DownloadTask& task, int contentLength, int bytes) {
 }
 
 void OnFileDone(DownloadTask& task, int index) {
-    UpdateState& state = TheUpdateState();
+    UpdateState& state = Session().state;
     if (state.current[index] && state.current[index]->StoreEntryPayload(task.memoryBody, task.savePath))
         state.FinishManifest(index);
     ReportStatus(task.extra);
@@ -85,8 +84,6 @@ void OnFinished(DownloadTask& task, int result) {
     switch (task.tag) {
     case DT_VERSION_INI: if (ok) CheckVersion(task.savePath); break;
     case DT_UPGRADER: ok ? RunUpgrader(task.savePath) : UpgradeFailed(L"下载升级程序失败，请稍后重试！"); break;
-    case DT_INSTALL_REPORT:
-    case DT_UNINSTALL_REPORT: OnUiThread([] { App().ExitLauncher(); }); break;
     case DT_VER_JS: ok ? OnVerJs(task.savePath) : ReportMessage(L"获取JS版本信息失败", L"Error"); break;
     case DT_BETA_VER: ok ? OnBetaVer(task.savePath) : ReportMessage(L"获取版本文本信息失败", L"Error"); break;
     case DT_MINIVER_INI: ok ? OnMiniverIni(task.savePath) : ReportMessage(L"获取版本信息失败", L"Error"); break;
@@ -110,24 +107,24 @@ void OnFinished(DownloadTask& task, int result) {
 
 }  // namespace
 
-int OnDownloadEvent(DownloadTask* task, int event, int a, int b) {
+int OnUpdateDownloadEvent(DownloadTask* task, int event, int a, int b) {
     if (event == DL_EVENT_PROGRESS) OnProgress(*task, a, b);
     if (event == DL_EVENT_FINISHED) OnFinished(*task, a);
     return 0;
 }
 
 void StartResourceUpdate(bool debug, const std::wstring& loadInfo) {
-    CGlobalModule& app = App();
-    if (app.repairing) return;
+    UpdateSession& session = Session();
+    if (session.repairing) return;
     // One update at a time: the workers of a running one use the manifests a second would replace.
     bool idle = false;
-    if (!app.updating.compare_exchange_strong(idle, true)) return;
-    app.loadInfo = loadInfo;
-    app.debugClient = debug;
-    app.clientDir = app.baseDir + app.clientFolder + (debug ? L"zuDebug/" : L"zuRelease/");
-    TheUpdateState().ResetUpdateState();
-    app.hostList = HostsFromFip(GetQueryValue(loadInfo, L"f_ip"));
-    if (app.hostList.empty()) return StopForBadVersions();
+    if (!session.updating.compare_exchange_strong(idle, true)) return;
+    session.loadInfo = loadInfo;
+    session.debugClient = debug;
+    session.clientDir = session.config.baseDir + (debug ? session.debugDir : session.releaseDir);
+    session.state.ResetUpdateState();
+    session.hostList = HostsFromFip(GetQueryValue(loadInfo, L"f_ip"));
+    if (session.hostList.empty()) return StopForBadVersions();
     const std::wstring miniver = GetQueryValue(loadInfo, L"miniver");
     if (!miniver.empty()) RequestMiniverIni(miniver);
     else RequestVerJs(GetQueryValue(loadInfo, L"ver"));
@@ -135,7 +132,7 @@ void StartResourceUpdate(bool debug, const std::wstring& loadInfo) {
 }
 
 void OnMiniverIni(const std::wstring& path) {
-    App().resInfoVersion = ReadIniString(L"res", L"resinfover", L"", path);
+    Session().resInfoVersion = ReadIniString(L"res", L"resinfover", L"", path);
     if (HasTwoManifests()) return ManifestStep(path);
     const std::wstring pack = ReadIniString(ExeSection(), L"pack", L"", path);
     if (!NamesAFile(pack, PackageName)) return StopForBadVersions();
@@ -143,8 +140,8 @@ void OnMiniverIni(const std::wstring& path) {
 }
 
 void ManifestStep(const std::wstring& path) {
-    CGlobalModule& app = App();
-    UpdateState& state = TheUpdateState();
+    UpdateSession& session = Session();
+    UpdateState& state = session.state;
     const std::wstring versions[2] = {ReadIniString(ExeSection(), L"manifest1", L"", path),
                                       ReadIniString(ExeSection(), L"manifest2", L"", path)};
     std::wstring names[2];
@@ -153,7 +150,7 @@ void ManifestStep(const std::wstring& path) {
         if (!NamesAFile(versions[i], [i](const std::wstring& v) { return ManifestPrefix(i) + TagOf(v); }))
             return StopForBadVersions();
         names[i] = ManifestPrefix(i) + TagOf(versions[i]);
-        present[i] = PathFileExistsW((app.clientDir + names[i]).c_str()) != FALSE;
+        present[i] = PathFileExistsW((session.clientDir + names[i]).c_str()) != FALSE;
     }
     state.pendingManifests = 0;
     if (present[0] && present[1]) return UpdateComplete();
@@ -161,24 +158,24 @@ void ManifestStep(const std::wstring& path) {
     for (int i = 0; i < 2; ++i)
         if (present[i]) state.SetBytesToFetch(i, 0);
     state.pendingManifests = int(!present[0]) + int(!present[1]);
-    const std::wstring serverFolder = app.debugClient ? L"zuDebug/" : L"zuRelease/";
+    const std::wstring serverFolder = session.debugClient ? L"zuDebug/" : L"zuRelease/";
     for (int i = 0; i < 2; ++i)
         if (!present[i])
-            app.DownloadToMemory(i == 0 ? DT_MANIFEST : DT_MANIFEST_SPECIAL, app.clientDir + names[i], L"",
-                                 serverFolder + names[i]);
+            DownloadToMemory(i == 0 ? DT_MANIFEST : DT_MANIFEST_SPECIAL, session.clientDir + names[i], L"",
+                             serverFolder + names[i]);
 }
 
 void UpdateComplete() { LaunchGame(); }
 
 void RepairGame() {
-    CGlobalModule& app = App();
+    UpdateSession& session = Session();
     // Never beside an update: its workers write into the folder a repair deletes.
-    if (app.updating || app.repairing) return;
+    if (session.updating || session.repairing) return;
     if (IsGameRunning()) {
-        app.ShowUpdateMessage(L"游戏正在运行不能进行修复操作！", L"Warning");
+        session.host.ShowUpdateMessage(L"游戏正在运行不能进行修复操作！", L"Warning");
         return;
     }
-    app.repairing = true;
-    DeleteDirectoryTree(app.gameDir.substr(0, app.gameDir.size() - 1));
-    app.repairing = false;
+    session.repairing = true;
+    DeleteDirectoryTree(session.gameDir.substr(0, session.gameDir.size() - 1));
+    session.repairing = false;
 }

@@ -1,5 +1,5 @@
-// The resource update from the game-login URL to the game launch, repair, and the application's
-// download callback.
+// The resource update from the game-login URL to the game launch, repair, and the download callback of
+// the update's requests.
 #pragma once
 
 #include <string>
@@ -12,5 +12,5 @@ void OnMiniverIni(const std::wstring& path);
 void ManifestStep(const std::wstring& path);
 void UpdateComplete();
 
-// The application's download callback: routes every event by the task's tag.
-int OnDownloadEvent(DownloadTask* task, int event, int a, int b);
+// Every event of the update's downloads (tags 0, 1 and 8 to 15), routed by the task's tag.
+int OnUpdateDownloadEvent(DownloadTask* task, int event, int a, int b);

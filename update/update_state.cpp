@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include "app/global_module.h"
 #include "update/file_io.h"
-
-UpdateState& TheUpdateState() { return *App().updateState; }
 
 int64_t UpdateState::AddTransferred(int bytes) { return AddTransferredAt(bytes, GetTickCount64()); }
 

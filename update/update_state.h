@@ -1,4 +1,4 @@
-// The process-wide record of one resource update: its manifests, byte counts and transfer rate.
+// The record of one resource update: its manifests, byte counts and transfer rate (the session's).
 #pragma once
 
 #include <atomic>
@@ -36,6 +36,3 @@ struct UpdateState {
     // Sets bytes to fetch of one manifest and the total of the known ones.
     void SetBytesToFetch(int index, int64_t bytes);
 };
-
-// The application's: it lives as long as the application object, whose workers stop first.
-UpdateState& TheUpdateState();

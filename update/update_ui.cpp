@@ -2,28 +2,27 @@
 
 #include <utility>
 
-#include "app/global_module.h"
-#include "update/update_state.h"
+#include "update/update_session.h"
 
-void OnUiThread(std::function<void()> task) { App().ui.Run(std::move(task)); }
+void OnUiThread(std::function<void()> task) { Session().host.RunOnUi(std::move(task)); }
 
 void ReportProgress(float fraction) {
-    const float rate = TheUpdateState().Rate();
-    OnUiThread([fraction, rate] { App().ShowUpdateProgress(fraction, rate); });
+    const float rate = Session().state.Rate();
+    OnUiThread([fraction, rate] { Session().host.ShowUpdateProgress(fraction, rate); });
 }
 
 void ReportStatus(const std::wstring& text) {
-    const float rate = TheUpdateState().Rate();
-    OnUiThread([text, rate] { App().ShowUpdateStatus(text, rate); });
+    const float rate = Session().state.Rate();
+    OnUiThread([text, rate] { Session().host.ShowUpdateStatus(text, rate); });
 }
 
 void ReportMessage(const std::wstring& text, const wchar_t* caption) {
-    OnUiThread([text, caption = std::wstring(caption)] { App().ShowUpdateMessage(text, caption); });
+    OnUiThread([text, caption = std::wstring(caption)] { Session().host.ShowUpdateMessage(text, caption); });
 }
 
 void StopUpdate(const std::wstring& text, const wchar_t* caption) {
     OnUiThread([text, caption = std::wstring(caption)] {
-        App().ShowUpdateMessage(text, caption);
-        App().updating = false;
+        Session().host.ShowUpdateMessage(text, caption);
+        Session().updating = false;
     });
 }

@@ -3,15 +3,15 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/core/login_url.h"
-#include "app/core/text.h"
-#include "app/folders.h"
-#include "app/global_module.h"
-#include "app/message_box.h"
-#include "app/profile.h"
-#include "app/unique_handle.h"
+#include "base/core/version.h"
+#include "base/core/text.h"
+#include "base/folders.h"
+#include "update/update_requests.h"
+#include "update/update_session.h"
+#include "base/profile.h"
+#include "base/unique_handle.h"
 #include "update/core/version_rules.h"
-#include "update/download_tags.h"
+#include "net/download_tags.h"
 #include "update/update_ui.h"
 
 namespace {
@@ -52,29 +52,27 @@ bool StartElevated(const std::wstring& upgraderPath) {
 }  // namespace
 
 void StartVersionCheck() {
-    CGlobalModule& app = App();
-    if (!app.downloader || app.versionCheckStarted) return;
-    app.versionCheckStarted = true;
-    app.DownloadUrl(DT_VERSION_INI, app.versionCheckUrl, GetUpgradeDir(), true);
+    UpdateSession& session = Session();
+    if (session.versionCheckStarted) return;
+    session.versionCheckStarted = true;
+    DownloadUrl(DT_VERSION_INI, session.config.versionCheckUrl, GetUpgradeDir(), true);
 }
 
 namespace {
 
 // The player is told, the windows make way for the upgrader, and it is fetched.
 void OfferUpgrade(const std::wstring& version) {
-    CGlobalModule& app = App();
-    ShowMessageBox(app.formLogin.GetHwnd(), FormatText(L"检测到最新版本[%ls]，确认更新！", version.c_str()), L"升级提醒",
-                   MB_OK);
-    ShowWindow(app.formLogin.GetHwnd(), SW_HIDE);
-    ShowWindow(app.formBack.GetHwnd(), SW_HIDE);
-    if (app.downloader) app.DownloadUrl(DT_UPGRADER, app.versionDownloadUrl, GetUpgraderPath(), false);
+    UpdateHost& host = Session().host;
+    host.ShowUpdateMessage(FormatText(L"检测到最新版本[%ls]，确认更新！", version.c_str()), L"升级提醒");
+    host.ShowLauncherWindows(false);
+    DownloadUrl(DT_UPGRADER, Session().config.versionDownloadUrl, GetUpgraderPath(), false);
 }
 
 // On the UI thread, where COM is up for the shell.
 void HandOver(const std::wstring& upgraderPath) {
     if (!StartElevated(upgraderPath)) return UpgradeFailed(L"启动升级程序失败，请稍后重试！");
-    WriteIniString(L"version", L"lastUpgradeVer", App().newestVersion, GetLastUpgradeIniPath());
-    App().ExitLauncher();
+    WriteIniString(L"version", L"lastUpgradeVer", Session().newestVersion, GetLastUpgradeIniPath());
+    Session().host.ExitLauncher();
 }
 
 }  // namespace
@@ -84,9 +82,10 @@ void CheckVersion(const std::wstring& versionIniPath) {
     const std::wstring range = ReadIniString(L"version", L"upgraderange", L"", versionIniPath);
     const std::wstring last = ReadIniString(L"version", L"lastUpgradeVer", L"", GetLastUpgradeIniPath());
     const int newest = VersionNumber(current);
-    const bool offered = newest > kLauncherVersion && VersionNumber(last) < newest && InUpgradeRange(range, kLauncherVersion);
+    const bool offered =
+        newest > kLauncherVersion && VersionNumber(last) < newest && InUpgradeRange(range, kLauncherVersion);
     OnUiThread([current, offered] {
-        App().newestVersion = current;
+        Session().newestVersion = current;
         if (offered) OfferUpgrade(current);
     });
 }
@@ -94,10 +93,8 @@ void CheckVersion(const std::wstring& versionIniPath) {
 void UpgradeFailed(const wchar_t* text) {
     // The windows were hidden for the hand-over: without it the player must see the launcher again.
     OnUiThread([text = std::wstring(text)] {
-        CGlobalModule& app = App();
-        ShowWindow(app.formBack.GetHwnd(), SW_SHOWNA);
-        ShowWindow(app.formLogin.GetHwnd(), SW_SHOWNA);
-        ShowMessageBox(app.formLogin.GetHwnd(), text, L"升级提醒", MB_OK);
+        Session().host.ShowLauncherWindows(true);
+        Session().host.ShowUpdateMessage(text, L"升级提醒");
     });
 }
 

@@ -5,10 +5,11 @@
 
 #include <random>
 
-#include "app/core/text.h"
-#include "app/global_module.h"
+#include "base/core/text.h"
+#include "update/update_requests.h"
+#include "update/update_session.h"
 #include "update/core/version_rules.h"
-#include "update/download_tags.h"
+#include "net/download_tags.h"
 #include "update/file_io.h"
 #include "update/update_ui.h"
 
@@ -16,12 +17,12 @@ namespace {
 
 // Every host joined with `path`; the first is the request's own URL, whose cache entry goes first.
 void Request(const std::wstring& path, const std::wstring& fileName, int tag) {
-    CGlobalModule& app = App();
+    UpdateSession& session = Session();
     // Without a host there is nothing to ask; the update stops here.
-    if (app.hostList.empty()) return;
-    const std::vector<std::wstring> mirrors = AppendToEach(app.hostList, path);
+    if (session.hostList.empty()) return;
+    const std::vector<std::wstring> mirrors = AppendToEach(session.hostList, path);
     DeleteUrlCacheEntryW(mirrors.front().c_str());
-    app.DownloadToTemp(mirrors.front(), tag, fileName, mirrors);
+    DownloadToTemp(mirrors.front(), tag, fileName, mirrors);
 }
 
 std::string ReadText(const std::wstring& path) {
@@ -50,5 +51,5 @@ void OnVerJs(const std::wstring& path) { RequestMiniverIni(MiniverFromVerJs(Read
 
 void OnBetaVer(const std::wstring& path) {
     const std::wstring label = VersionLabelFromBetaVer(ReadText(path));
-    if (!label.empty()) OnUiThread([label] { App().formLogin.SetVersionText(label); });
+    if (!label.empty()) OnUiThread([label] { Session().host.ShowVersionLabel(label); });
 }

@@ -2,13 +2,8 @@
 
 #include <cwchar>
 
-#include "app/core/text.h"
-
-std::wstring FormatLocalTime(const std::tm& time, const wchar_t* format) {
-    wchar_t buffer[128] = {};
-    std::wcsftime(buffer, sizeof buffer / sizeof buffer[0], format, &time);
-    return buffer;
-}
+#include "base/core/version.h"
+#include "base/core/text.h"
 
 std::wstring BuildLoginUrl(const LoginUrlInputs& in) {
     std::wstring url = L"http://" + in.webHost + L"/zu2/launcher?showlogintype=100&cid=102&scid=zu2_wdzc";

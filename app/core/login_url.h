@@ -1,11 +1,8 @@
-// The login page address and the launcher's own version.
+// The login page address.
 #pragma once
 
 #include <ctime>
 #include <string>
-
-// The launcher's version as the servers compare it (dots removed from "3.0.0.0").
-constexpr int kLauncherVersion = 3000;
 
 struct LoginUrlInputs {
     std::wstring webHost;  // the platform's web host, "host" or "host:port"
@@ -18,6 +15,3 @@ struct LoginUrlInputs {
 
 // The login page URL with its full query, as the operator's page expects it.
 std::wstring BuildLoginUrl(const LoginUrlInputs& in);
-
-// Local time as text in a strftime-style format.
-std::wstring FormatLocalTime(const std::tm& time, const wchar_t* format);

@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "app/core/text.h"
-#include "app/core/web_url.h"
+#include "base/core/text.h"
+#include "base/core/web_url.h"
 #include "browser/core/web_notify.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 
 std::wstring NameFromUrl(const std::wstring& url) {
     const size_t slash = url.rfind(L'/');

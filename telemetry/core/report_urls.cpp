@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/core/text.h"
+#include "base/core/text.h"
+#include "base/core/version.h"
 
 namespace {
 
 constexpr wchar_t kGameId[] = L"577";
-constexpr int kLauncherVersion = 3000;
 constexpr wchar_t kChannel[] = L"wd";
 
 std::wstring Number(int value) { return std::to_wstring(value); }

@@ -1,4 +1,4 @@
-#include "app/core/edge_guard.h"
+#include "base/core/edge_guard.h"
 
 #include <gtest/gtest.h>
 

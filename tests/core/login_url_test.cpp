@@ -1,4 +1,5 @@
 #include "app/core/login_url.h"
+#include "base/core/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // libFuzzer target: the statistics URLs built from values out of Ferry.ini, the command line, a page and
 // the devices. Whatever the values hold, each stays one query value that decodes back to its text, and
 // the URL holds no raw "&", "#", blank or non-ASCII character of theirs.
-#include "app/core/text.h"
+#include "base/core/text.h"
 #include "telemetry/core/report_urls.h"
 #include "tests/fuzz/fuzz_text.h"
 

@@ -1,6 +1,6 @@
 // libFuzzer target: the URL helpers of the downloader and the plain GET, and the query and text helpers
 // that read the URLs pages navigate to.
-#include "app/core/text.h"
+#include "base/core/text.h"
 #include "net/core/url_parts.h"
 #include "tests/fuzz/fuzz_text.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/web_url.h"
+#include "base/core/web_url.h"
 #include "browser/core/url_rules.h"
 #include "browser/core/web_notify.h"
 

@@ -1,8 +1,9 @@
 // The application's download requests: where they put bodies and how they use mirrors.
 #include <gtest/gtest.h>
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 #include "app/global_module.h"
+#include "update/update_requests.h"
 #include "tests/win/download_recorder.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
@@ -43,7 +44,7 @@ protected:
 TEST_F(AppDownloads, ToTempStartsTheWorkersAndNamesTheFile) {
     EXPECT_FALSE(app_.downloader->Started());
     const std::string marker = UniqueMarker();
-    app_.DownloadToTemp(OperatorUrl(L"/gen/321?" + std::wstring(marker.begin(), marker.end())), 3,
+    DownloadToTemp(OperatorUrl(L"/gen/321?" + std::wstring(marker.begin(), marker.end())), 3,
                         L"kf-report-test.txt", {});
     ASSERT_TRUE(recorder_.WaitFinished(3));
     EXPECT_TRUE(app_.downloader->Started());
@@ -58,7 +59,7 @@ TEST_F(AppDownloads, ToTempStartsTheWorkersAndNamesTheFile) {
 
 TEST_F(AppDownloads, ToTempWithoutANameUsesTheUrlAndMirrorsGetFiveAttemptsEach) {
     const std::wstring good = OperatorUrl(L"/gen/99/kf-mirrored.bin");
-    app_.DownloadToTemp(good, 0, L"", {FormatText(L"http://127.0.0.2:%d/gen/99/kf-mirrored.bin", OperatorPort()), good});
+    DownloadToTemp(good, 0, L"", {FormatText(L"http://127.0.0.2:%d/gen/99/kf-mirrored.bin", OperatorPort()), good});
     ASSERT_TRUE(recorder_.WaitFinished(0));
     const auto heard = recorder_.Of(0);
     EXPECT_EQ(heard.result, DL_OK);
@@ -68,8 +69,8 @@ TEST_F(AppDownloads, ToTempWithoutANameUsesTheUrlAndMirrorsGetFiveAttemptsEach) 
 }
 
 TEST_F(AppDownloads, ToMemoryWalksTheHostList) {
-    app_.hostList = {FormatText(L"http://127.0.0.3:%d", OperatorPort()), OperatorUrl(L"")};
-    app_.DownloadToMemory(12, L"C:\\game\\client\\file.dat", L"file.dat", L"/gen/5000");
+    app_.update->hostList = {FormatText(L"http://127.0.0.3:%d", OperatorPort()), OperatorUrl(L"")};
+    DownloadToMemory(12, L"C:\\game\\client\\file.dat", L"file.dat", L"/gen/5000");
     ASSERT_TRUE(recorder_.WaitFinished(12));
     const auto heard = recorder_.Of(12);
     EXPECT_EQ(heard.result, DL_OK);

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/core/web_url.h"
-#include "app/strings.h"
+#include "base/core/web_url.h"
+#include "base/strings.h"
 #include "tests/win/control_events.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "browser/com_ptr.h"
+#include "base/com_ptr.h"
 #include "tests/win/test_support.h"
 
 struct Bstr {

@@ -1,8 +1,8 @@
 // An update killed at any moment, then run again, leaves the game exactly as published.
 #include <gtest/gtest.h>
 
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/road_fixture.h"
 

@@ -1,7 +1,7 @@
 // One download task at a time against the reference operator server: bodies, names, failures, retries.
 #include <gtest/gtest.h>
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 #include "net/http_downloader.h"
 #include "tests/win/download_recorder.h"
 #include "tests/win/operator_client.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/folders.h"
-#include "app/profile.h"
+#include "base/folders.h"
+#include "base/profile.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 #include "ui/image.h"

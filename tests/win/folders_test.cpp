@@ -1,9 +1,9 @@
-#include "app/folders.h"
+#include "base/folders.h"
 
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
-#include "app/profile.h"
+#include "base/profile.h"
 #include "tests/win/test_support.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <thread>
 
-#include "app/build_hosts.h"
+#include "base/build_hosts.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
-#include "app/messages.h"
-#include "app/profile.h"
-#include "app/shell.h"
+#include "forms/messages.h"
+#include "base/profile.h"
+#include "base/shell.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 
@@ -127,8 +127,8 @@ protected:
         ModuleSetup setup = ModuleSetup::FromProcess();
         setup.commandLine = L"KivoFerry.exe";
         app_ = std::make_unique<CGlobalModule>(setup);
-        app_->instance = GetModuleHandleW(nullptr);
-        wcscpy(app_->windowClass, kClass);
+        app_->settings.instance = GetModuleHandleW(nullptr);
+        wcscpy(app_->settings.windowClass, kClass);
         RegisterWindowClass();
         g_opened.clear();
         SetBrowserOpenerForTesting([](const std::wstring& url) { g_opened.push_back(url); });
@@ -188,7 +188,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !app_->formGame; }));
         EXPECT_TRUE(IsWindowVisible(Login()));
         EXPECT_TRUE(IsWindowVisible(Back()));
-        std::wstring reloaded = app_->loginUrl;
+        std::wstring reloaded = app_->settings.loginUrl;
         reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
         EXPECT_TRUE(app_->formLogin.reloading);
         EXPECT_EQ(app_->formLogin.view.currentUrl, reloaded);
@@ -457,8 +457,8 @@ TEST_F(GameForm, ANavigationToReturnToTheLoginClosesTheWindowBeforeAnythingLoads
 
 TEST_F(GameForm, LinksPageTitlesAndNewWindowsOfThePage) {
     const std::wstring host = OperatorUrl(L"").substr(7);
-    app_->payServer = L"s7";
-    app_->payUser = L"u8";
+    app_->settings.payServer = L"s7";
+    app_->settings.payUser = L"u8";
     const struct {
         const CKVButton& button;
         std::wstring url;

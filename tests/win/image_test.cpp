@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "tests/win/test_support.h"
 #include "ui/kv_image.h"
 

@@ -15,14 +15,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/build_hosts.h"
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/build_hosts.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
-#include "app/message_box.h"
-#include "app/messages.h"
-#include "app/strings.h"
+#include "base/message_box.h"
+#include "forms/messages.h"
+#include "base/strings.h"
 #include "update/version_check.h"
 
 namespace {
@@ -143,7 +143,7 @@ private:
             PostMessageW(formLogin.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
             PostMessageW(formLogin.GetHwnd(), WM_LBUTTONUP, 0, at);
         } else if (leave_.by == L"1230") {
-            StartProgram(L"\"" + ThisFolder() + L"winctl.exe\" post " + windowClass + L" 1230");
+            StartProgram(L"\"" + ThisFolder() + L"winctl.exe\" post " + settings.windowClass + L" 1230");
         } else if (leave_.by == L"upgrade") {
             StartVersionCheck();
         }

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/global_module.h"
-#include "app/profile.h"
+#include "base/profile.h"
 #include "tests/win/test_support.h"
 
 namespace {
@@ -16,9 +16,9 @@ protected:
     // Builds the application object for one start and prepares what wWinMain would.
     CGlobalModule& StartWith(const std::wstring& arguments) {
         app_ = std::make_unique<CGlobalModule>(Setup(arguments));
-        app_->instance = GetModuleHandleW(nullptr);
-        wcscpy(app_->title, L"Kivo游戏微端");
-        wcscpy(app_->windowClass, L"KivoFerryTest");
+        app_->settings.instance = GetModuleHandleW(nullptr);
+        wcscpy(app_->settings.title, L"Kivo游戏微端");
+        wcscpy(app_->settings.windowClass, L"KivoFerryTest");
         RegisterWindowClass();
         return *app_;
     }

@@ -3,9 +3,9 @@
 // exactly as published.
 #include <gtest/gtest.h>
 
-#include "app/core/text.h"
-#include "app/folders.h"
-#include "app/profile.h"
+#include "base/core/text.h"
+#include "base/folders.h"
+#include "base/profile.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/road_fixture.h"
 #include "update/core/manifest_format.h"

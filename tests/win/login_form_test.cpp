@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "app/build_hosts.h"
-#include "app/core/web_url.h"
-#include "app/folders.h"
+#include "base/build_hosts.h"
+#include "base/core/web_url.h"
+#include "base/folders.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
-#include "app/messages.h"
-#include "app/profile.h"
-#include "app/shell.h"
+#include "forms/messages.h"
+#include "base/profile.h"
+#include "base/shell.h"
 #include "browser/script_call.h"
 #include "tests/win/control_events.h"
 #include "tests/win/operator_client.h"
@@ -70,9 +70,9 @@ protected:
         ModuleSetup setup = ModuleSetup::FromProcess();
         setup.commandLine = L"KivoFerry.exe";
         app_ = std::make_unique<CGlobalModule>(setup);
-        app_->instance = GetModuleHandleW(nullptr);
-        wcscpy(app_->title, L"Kivo游戏微端");
-        wcscpy(app_->windowClass, kClass);
+        app_->settings.instance = GetModuleHandleW(nullptr);
+        wcscpy(app_->settings.title, L"Kivo游戏微端");
+        wcscpy(app_->settings.windowClass, kClass);
         RegisterWindowClass();
         g_opened.clear();
         SetBrowserOpenerForTesting(&RecordOpened);
@@ -116,9 +116,9 @@ protected:
 };
 
 TEST_F(LoginForm, AStartWhosePageCannotLoadShowsTheRetryTextCentredWithTheTaskbarButtonOnTheBackground) {
-    EXPECT_EQ(ReadIniString(L"Error", L"ErrorUrl", L""), app_->loginUrl);
-    EXPECT_NE(app_->loginUrl.find(L"&regtimes=1"), std::wstring::npos) << "a first run";
-    EXPECT_GE(Requests(PathOf(app_->loginUrl)), 1u) << "the login page was asked for";
+    EXPECT_EQ(ReadIniString(L"Error", L"ErrorUrl", L""), app_->settings.loginUrl);
+    EXPECT_NE(app_->settings.loginUrl.find(L"&regtimes=1"), std::wstring::npos) << "a first run";
+    EXPECT_GE(Requests(PathOf(app_->settings.loginUrl)), 1u) << "the login page was asked for";
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     for (HWND window : {Back(), Login()}) {
@@ -146,12 +146,12 @@ TEST_F(LoginForm, AStartWhosePageCannotLoadShowsTheRetryTextCentredWithTheTaskba
     MapWindowPoints(nullptr, Login(), reinterpret_cast<POINT*>(&view), 2);
     EXPECT_EQ(view.left, -100);
     EXPECT_EQ(view.right - view.left, 50);
-    EXPECT_FALSE(app_->versionCheckStarted) << "only a shown page starts the version check";
+    EXPECT_FALSE(app_->update->versionCheckStarted) << "only a shown page starts the version check";
 }
 
 TEST_F(LoginForm, WhenTopMostTheLoginWindowIsRaisedAboveTheBackgroundAndBothStayTopMost) {
     EXPECT_TRUE(IsAbove(Login(), Back()));
-    app_->topMost = 1;
+    app_->settings.topMost = 1;
     g_nonTopMostRequests = 0;
     g_loginProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(Login(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountNonTopMostRequests)));
@@ -167,12 +167,12 @@ TEST_F(LoginForm, RetryingKeepsTheWindowsWhereTheUserMovedThem) {
     SetWindowPos(Back(), nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(WindowRect(Login()).left, 30) << "the login window follows the background";
     EXPECT_EQ(WindowRect(Login()).top, 40);
-    const size_t before = Requests(PathOf(app_->loginUrl));
+    const size_t before = Requests(PathOf(app_->settings.loginUrl));
     Click(POINT{600, 330});
     EXPECT_TRUE(Form().retried);
     EXPECT_EQ(Form().statusLabel.GetText(), L"正在检测您的网络环境，请稍后...");
     ASSERT_TRUE(PumpUntil([&] { return ErrorShown(); }));
-    EXPECT_EQ(Requests(PathOf(app_->loginUrl)), before + 1);
+    EXPECT_EQ(Requests(PathOf(app_->settings.loginUrl)), before + 1);
     for (HWND window : {Back(), Login()}) {
         EXPECT_EQ(WindowRect(window).left, 30);
         EXPECT_EQ(WindowRect(window).top, 40);
@@ -187,7 +187,7 @@ TEST_F(LoginForm, RetryingKeepsTheWindowsWhereTheUserMovedThem) {
 TEST_F(LoginForm, AfterAReloadNavigationErrorsNoLongerChangeTheWindow) {
     Form().statusLabel.SetText(L"", false);
     WriteIniString(L"Error", L"ErrorUrl", L"");
-    std::wstring reloaded = app_->loginUrl;
+    std::wstring reloaded = app_->settings.loginUrl;
     reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
     const size_t errors = Heard(WN_NAVIGATE_ERROR);
     Click(POINT{1095, 514});  // the reload button
@@ -323,7 +323,7 @@ TEST_F(LoginForm, ASocialAccountLinkInANewWindowOpensTheSocialAccountWindowInste
 // operator's page may: a game login from hosts of its choosing, a repair, a program, new windows.
 TEST_F(LoginForm, NeitherAFrameNorAForeignPageStartsAnUpdateRepairsOrOpensAnything) {
     const std::string marker = UniqueMarker();
-    const std::wstring hosts = UrlHost(app_->loginUrl) + L"/" + std::wstring(marker.begin(), marker.end());
+    const std::wstring hosts = UrlHost(app_->settings.loginUrl) + L"/" + std::wstring(marker.begin(), marker.end());
     const std::wstring query = std::wstring(marker.begin(), marker.end());
     const std::wstring acting[] = {
         OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=") + hosts + L"&server_id=1",
@@ -331,8 +331,8 @@ TEST_F(LoginForm, NeitherAFrameNorAForeignPageStartsAnUpdateRepairsOrOpensAnythi
         OperatorUrl(L"/zu2/launcher?loginType=4&f_ip=") + hosts,
         OperatorUrl(L"/files/setup.exe?") + query,
     };
-    ASSERT_TRUE(CreateDirectories(app_->gameDir));
-    WriteFileBytes(app_->gameDir + L"keep.txt", "the player's game");
+    ASSERT_TRUE(CreateDirectories(app_->update->gameDir));
+    WriteFileBytes(app_->update->gameDir + L"keep.txt", "the player's game");
     ControlEvents control(Form().view.Browser());
     ASSERT_TRUE(control.Sink());
     IDispatch* top = Form().view.Browser();
@@ -344,14 +344,14 @@ TEST_F(LoginForm, NeitherAFrameNorAForeignPageStartsAnUpdateRepairsOrOpensAnythi
             EXPECT_EQ(control.BeforeNavigate(who, url.c_str()), VARIANT_TRUE) << std::string(url.begin(), url.end());
         // The frame asks for a window in its own name, the foreign page in the login page's.
         const std::wstring social = OperatorUrl(L"/zu2/wd_thirdlogin?otype=qq&") + query;
-        const std::wstring context = who == top ? app_->loginUrl : L"http://ads.example/frame.html";
+        const std::wstring context = who == top ? app_->settings.loginUrl : L"http://ads.example/frame.html";
         EXPECT_EQ(control.NewWindow(social.c_str(), context.c_str()), VARIANT_TRUE);
     }
-    EXPECT_FALSE(app_->updating);
+    EXPECT_FALSE(app_->update->updating);
     ASSERT_TRUE(PumpUntilDownloadsEnd());
     PumpAWhile();
     EXPECT_TRUE(ServerRequests("/" + marker + "/").empty()) << "nothing was fetched from the named hosts";
-    EXPECT_TRUE(FileExists(app_->gameDir + L"keep.txt")) << "the game folder is still there";
+    EXPECT_TRUE(FileExists(app_->update->gameDir + L"keep.txt")) << "the game folder is still there";
     EXPECT_TRUE(g_opened.empty());
     EXPECT_EQ(app_->formThirdLogin, nullptr);
     for (unsigned code : {WN_OPEN_EXTERNAL, WN_GAME_LOGIN, WN_GAME_LOGIN_DEBUG, WN_REPAIR}) EXPECT_EQ(Heard(code), 0u);
@@ -368,7 +368,7 @@ TEST_F(LoginForm, AGameWindowRequestedFromAnotherProcessReplacesTheLoginScreenUn
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const RECT frame = WindowRect(app_->formGame->GetHwnd());
     EXPECT_EQ(frame.right - frame.left, work.right);
-    std::wstring reloaded = app_->loginUrl;
+    std::wstring reloaded = app_->settings.loginUrl;
     reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
     PostMessageW(app_->formGame->GetHwnd(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !app_->formGame; }));
@@ -388,7 +388,7 @@ TEST_F(LoginForm, AShownPageMovesTheViewIntoPlaceStartsTheVersionCheckAndCountsT
     EXPECT_EQ(view.top, 140);
     EXPECT_EQ(view.right - view.left, 625);
     EXPECT_EQ(view.bottom - view.top, 384);
-    EXPECT_TRUE(app_->versionCheckStarted);
+    EXPECT_TRUE(app_->update->versionCheckStarted);
     Form().OnViewNotify(WN_DOCUMENT_COMPLETE, 0, source);
     Form().OnViewNotify(WN_DOCUMENT_COMPLETE, 0, source);
     EXPECT_EQ(ReadIniInt(L"Common", L"ActiveCount", 0), 1);

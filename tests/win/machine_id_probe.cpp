@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "app/core/text.h"
-#include "app/unique_handle.h"
+#include "base/core/text.h"
+#include "base/unique_handle.h"
 #include "telemetry/machine_id.h"
 
 namespace {

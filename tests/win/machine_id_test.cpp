@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/text.h"
-#include "app/unique_handle.h"
+#include "base/core/text.h"
+#include "base/unique_handle.h"
 #include "telemetry/core/machine_text.h"
 #include "tests/win/test_support.h"
 

@@ -1,12 +1,13 @@
+#include "update/update_session.h"
 #include "update/manifest_file.h"
 
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
-#include "app/folders.h"
+#include "base/folders.h"
 #include "tests/win/update_fixture.h"
 #include "update/core/container.h"
-#include "update/download_tags.h"
+#include "net/download_tags.h"
 #include "update/update_state.h"
 
 namespace {
@@ -17,20 +18,20 @@ const std::vector<ManifestRecord> kRemote = {
     {"b.bin", "hash-b-0002", 20, 0}, {"a.txt", "hash-a-0001", 10, 1}, {"c.dat", "hash-c-0003", 30, 1}};
 
 TEST_F(ManifestFlow, WithoutALocalManifestEveryEntryIsFetchedInNameOrder) {
-    const std::wstring localPath = app_.clientDir + L"zu.manifestnew12345";
+    const std::wstring localPath = app_.update->clientDir + L"zu.manifestnew12345";
     LoadFromDownload(ManifestContainer({"data", "data/sub"}, kRemote, 777), localPath, 0);
     const std::vector<DownloadTask> queued = TakeQueued();
     ASSERT_EQ(queued.size(), 3u);
     EXPECT_EQ(queued[0].tag, DT_FILE);
-    EXPECT_EQ(queued[0].savePath, app_.gameDir + L"data/sub\\a.txt");
+    EXPECT_EQ(queued[0].savePath, app_.update->gameDir + L"data/sub\\a.txt");
     EXPECT_EQ(queued[0].extra, L"a.txthash0001");
     EXPECT_EQ(queued[0].url, L"data/sub\\a.txthash0001");
     EXPECT_TRUE(queued[0].toMemory);
-    EXPECT_EQ(queued[1].savePath, app_.gameDir + L"data\\b.bin");
-    EXPECT_EQ(queued[2].savePath, app_.gameDir + L"data/sub\\c.dat");
+    EXPECT_EQ(queued[1].savePath, app_.update->gameDir + L"data\\b.bin");
+    EXPECT_EQ(queued[2].savePath, app_.update->gameDir + L"data/sub\\c.dat");
     EXPECT_TRUE(PathIsDirectoryW((GameFolder() + L"data\\sub").c_str())) << "folders are created";
-    EXPECT_EQ(TheUpdateState().bytesToFetch[0], 777) << "the header's total, as stated";
-    EXPECT_EQ(TheUpdateState().totalToFetch, 777);
+    EXPECT_EQ(Session().state.bytesToFetch[0], 777) << "the header's total, as stated";
+    EXPECT_EQ(Session().state.totalToFetch, 777);
     EXPECT_EQ(completions_, 0);
 }
 
@@ -42,12 +43,12 @@ TEST_F(ManifestFlow, OnlyNewAndChangedEntriesAreFetched) {
                                                {"gone.txt", "hash-g-0009", 5, 0}}));
     CreateDirectories(GameFolder() + L"data");
     WriteFileBytes(GameFolder() + L"data\\gone.txt", "stays");
-    LoadFromDownload(ManifestContainer({"data", "data/sub"}, kRemote), app_.clientDir + L"zu.manifestnew1new1", 0);
+    LoadFromDownload(ManifestContainer({"data", "data/sub"}, kRemote), app_.update->clientDir + L"zu.manifestnew1new1", 0);
     const std::vector<DownloadTask> queued = TakeQueued();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].extra, L"b.binhash0002");
     EXPECT_EQ(queued[1].extra, L"c.dathash0003");
-    EXPECT_EQ(TheUpdateState().bytesToFetch[0], 50);
+    EXPECT_EQ(Session().state.bytesToFetch[0], 50);
     EXPECT_EQ(ReadFileBytes(GameFolder() + L"data\\gone.txt"), "stays") << "local-only files are left alone";
     EXPECT_EQ(completions_, 0);
 }
@@ -56,8 +57,8 @@ TEST_F(ManifestFlow, ACurrentManifestFinishesAtOnceUnderItsNewName) {
     WriteFileBytes(ClientFolder() + L"zu.manifestold1old1", ManifestContainer({"data", "data/sub"}, kRemote));
     WriteFileBytes(ClientFolder() + L"zus.manifestspecial", "untouched");
     const std::string downloaded = ManifestContainer({"data", "data/sub"}, kRemote, 60);
-    TheUpdateState().pendingManifests = 1;
-    LoadFromDownload(downloaded, app_.clientDir + L"zu.manifestnew1new1", 0);
+    Session().state.pendingManifests = 1;
+    LoadFromDownload(downloaded, app_.update->clientDir + L"zu.manifestnew1new1", 0);
     EXPECT_TRUE(TakeQueued().empty());
     EXPECT_EQ(completions_, 1);
     EXPECT_FALSE(FileExists(ClientFolder() + L"zu.manifestold1old1"));
@@ -67,22 +68,22 @@ TEST_F(ManifestFlow, ACurrentManifestFinishesAtOnceUnderItsNewName) {
 
 TEST_F(ManifestFlow, LaterRecordsOfOneNameWin) {
     LoadFromDownload(ManifestContainer({"one", "two"}, {{"x.bin", "first-hash", 1, 0}, {"x.bin", "second-hash", 2, 1}}),
-                     app_.clientDir + L"zu.manifestdupl", 0);
+                     app_.update->clientDir + L"zu.manifestdupl", 0);
     const std::vector<DownloadTask> queued = TakeQueued();
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].savePath, app_.gameDir + L"two\\x.bin");
+    EXPECT_EQ(queued[0].savePath, app_.update->gameDir + L"two\\x.bin");
     EXPECT_EQ(queued[0].url, L"two\\x.binsecohash");
 }
 
 TEST_F(ManifestFlow, AnEmptyManifestWithoutALocalOneFinishesAtOnce) {
-    TheUpdateState().pendingManifests = 1;
-    LoadFromDownload(ManifestContainer({}, {}), app_.clientDir + L"zus.manifestempty", 1);
+    Session().state.pendingManifests = 1;
+    LoadFromDownload(ManifestContainer({}, {}), app_.update->clientDir + L"zus.manifestempty", 1);
     EXPECT_EQ(completions_, 1);
     EXPECT_TRUE(FileExists(ClientFolder() + L"zus.manifestempty"));
 }
 
 TEST_F(ManifestFlow, CorruptManifestsAreReportedAndNeverFinish) {
-    const std::wstring localPath = app_.clientDir + L"zu.manifestbad1bad1";
+    const std::wstring localPath = app_.update->clientDir + L"zu.manifestbad1bad1";
     struct Case {
         const char* what;
         std::string body;
@@ -94,7 +95,7 @@ TEST_F(ManifestFlow, CorruptManifestsAreReportedAndNeverFinish) {
          L"Error"},
     };
     for (auto& c : cases) {
-        TheUpdateState().pendingManifests = 1;
+        Session().state.pendingManifests = 1;
         LoadFromDownload(c.body, localPath, 0);
         EXPECT_TRUE(TakeQueued().empty()) << c.what;
         EXPECT_EQ(completions_, 0) << c.what;
@@ -107,19 +108,19 @@ TEST_F(ManifestFlow, CorruptManifestsAreReportedAndNeverFinish) {
 
 TEST_F(ManifestFlow, AnUnreadableLocalManifestContributesNothing) {
     WriteFileBytes(ClientFolder() + L"zu.manifestbroken", "not a container");
-    TheUpdateState().pendingManifests = 1;
-    LoadFromDownload(ManifestContainer({"d"}, {{"x", "hash", 1, 0}}), app_.clientDir + L"zu.manifestnew", 0);
+    Session().state.pendingManifests = 1;
+    LoadFromDownload(ManifestContainer({"d"}, {{"x", "hash", 1, 0}}), app_.update->clientDir + L"zu.manifestnew", 0);
     ASSERT_EQ(boxes_.Shown().size(), 2u);
     EXPECT_EQ(boxes_.Shown()[1].caption, L"读取本地Manifest文件信息失败");
-    EXPECT_EQ(boxes_.Shown()[1].text, app_.clientDir + L"zu.manifestbroken");
-    EXPECT_EQ(TheUpdateState().bytesToFetch[0], 0);
+    EXPECT_EQ(boxes_.Shown()[1].text, app_.update->clientDir + L"zu.manifestbroken");
+    EXPECT_EQ(Session().state.bytesToFetch[0], 0);
     EXPECT_EQ(completions_, 0);
 }
 
 TEST_F(ManifestFlow, EntryPayloadsAreWrittenAndTheLastOneFinishes) {
     LoadFromDownload(ManifestContainer({"d"}, {{"1.txt", "hash1", 1, 0}, {"2.txt", "hash2", 1, 0}}),
-                     app_.clientDir + L"zu.manifestpay", 0);
-    ManifestFile& manifest = *TheUpdateState().current[0];
+                     app_.update->clientDir + L"zu.manifestpay", 0);
+    ManifestFile& manifest = *Session().state.current[0];
     const std::wstring first = GameFolder() + L"d\\1.txt", second = GameFolder() + L"d\\2.txt";
     EXPECT_FALSE(manifest.StoreEntryPayload(std::string("\x03\0\0\0\x02\0\0\0xx", 10), first));
     ASSERT_EQ(boxes_.Shown().size(), 1u);
@@ -134,7 +135,7 @@ TEST_F(ManifestFlow, EntryPayloadsAreWrittenAndTheLastOneFinishes) {
 }
 
 TEST_F(ManifestFlow, TotalsCountOnlyKnownManifestsFromTheFirst) {
-    UpdateState& state = TheUpdateState();
+    UpdateState& state = Session().state;
     state.SetBytesToFetch(0, 100);
     EXPECT_EQ(state.totalToFetch, 100);
     state.ResetUpdateState();
@@ -164,8 +165,8 @@ TEST(TransferRate, KeptOverWindowsOfASecondWhateverTheClockReads) {
 TEST_F(ManifestFlow, EachPrefixFindsOnlyItsOwnFile) {
     WriteFileBytes(ClientFolder() + L"zus.manifestspec5678", "s");
     WriteFileBytes(ClientFolder() + L"zu.manifestmain1234", "m");
-    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_.clientDir + L"zu.manifestmain1234");
-    EXPECT_EQ(FindLocalManifest(L"zus.manifest"), app_.clientDir + L"zus.manifestspec5678");
+    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_.update->clientDir + L"zu.manifestmain1234");
+    EXPECT_EQ(FindLocalManifest(L"zus.manifest"), app_.update->clientDir + L"zus.manifestspec5678");
     DeleteManifestFiles(L"zu.manifest");
     EXPECT_EQ(FindLocalManifest(L"zu.manifest"), L"");
     EXPECT_TRUE(FileExists(ClientFolder() + L"zus.manifestspec5678"));
@@ -175,7 +176,7 @@ TEST_F(ManifestFlow, AHalfWrittenManifestLeftByACrashIsNoManifest) {
     WriteFileBytes(ClientFolder() + L"zu.manifestnew1new1.kftmp", "half a manifest");
     EXPECT_EQ(FindLocalManifest(L"zu.manifest"), L"");
     WriteFileBytes(ClientFolder() + L"zu.manifestold1old1", "stored");
-    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_.clientDir + L"zu.manifestold1old1");
+    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_.update->clientDir + L"zu.manifestold1old1");
     DeleteManifestFiles(L"zu.manifest");
     EXPECT_FALSE(FileExists(ClientFolder() + L"zu.manifestnew1new1.kftmp"));
     EXPECT_FALSE(FileExists(ClientFolder() + L"zu.manifestold1old1"));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/profile.h"
+#include "base/profile.h"
 #include "kf_build_config.h"
 #include "tests/win/test_support.h"
 
@@ -33,8 +33,8 @@ TEST(GlobalModule, FirstStartWritesInstallTimeAndRunCountAndMarksTheUrl) {
     EXPECT_EQ(&App(), &app);
     EXPECT_EQ(ReadIniString(L"Install", L"InstallTime", L""), L"2026-12-03 09:05:07");
     EXPECT_EQ(ReadIniInt(L"Common", L"RunCount", -1), 1);
-    EXPECT_EQ(app.runCount, 1);
-    EXPECT_EQ(app.loginUrl, LoginUrl(L"20261203", 1, L"&regtimes=1"));
+    EXPECT_EQ(app.settings.runCount, 1);
+    EXPECT_EQ(app.settings.loginUrl, LoginUrl(L"20261203", 1, L"&regtimes=1"));
 }
 
 TEST(GlobalModule, SecondStartCountsOnAndKeepsTheInstallTime) {
@@ -44,7 +44,7 @@ TEST(GlobalModule, SecondStartCountsOnAndKeepsTheInstallTime) {
     CGlobalModule app(Start(L" /autorun"));
     EXPECT_EQ(ReadIniInt(L"Common", L"RunCount", -1), 2);
     EXPECT_EQ(ReadIniString(L"Install", L"InstallTime", L""), L"2025-02-14 20:00:00");
-    EXPECT_EQ(app.loginUrl, LoginUrl(L"20250214", 2, L""));
+    EXPECT_EQ(app.settings.loginUrl, LoginUrl(L"20250214", 2, L""));
 }
 
 TEST(GlobalModule, OnlyCountedStartsTouchTheRunCount) {
@@ -62,9 +62,9 @@ TEST(GlobalModule, OnlyCountedStartsTouchTheRunCount) {
         WriteIniString(L"Common", L"RunCount", L"5");
         WriteIniString(L"Install", L"InstallTime", L"2025-02-14 20:00:00");
         CGlobalModule app(Start(c.arguments));
-        EXPECT_EQ(app.runCount, c.urlCount) << c.arguments;
+        EXPECT_EQ(app.settings.runCount, c.urlCount) << c.arguments;
         EXPECT_EQ(ReadIniInt(L"Common", L"RunCount", -1), c.stored) << c.arguments;
-        EXPECT_EQ(app.loginUrl, LoginUrl(L"20250214", c.urlCount, L"")) << c.arguments;
+        EXPECT_EQ(app.settings.loginUrl, LoginUrl(L"20250214", c.urlCount, L"")) << c.arguments;
         EXPECT_EQ(app.GetRunCount(), c.urlCount) << "counted once per start";
         EXPECT_EQ(ReadIniInt(L"Common", L"RunCount", -1), c.stored) << c.arguments;
     }
@@ -74,12 +74,12 @@ TEST(GlobalModule, DefaultsWithoutAConfigurationFile) {
     TestFolders folders;
     CGlobalModule app(Start(L""));
     const std::wstring download = std::wstring(L"http://") + KF_DOWNLOAD_HOST;
-    EXPECT_EQ(app.versionCheckUrl, download + L"/Kivo/dusk/official/app.ini");
-    EXPECT_EQ(app.versionDownloadUrl, download + L"/Kivo/dusk/official/Kivodusk.exe");
-    EXPECT_EQ(app.refer, L"Reruzidu");
-    EXPECT_EQ(app.uid, L"dusk");
-    EXPECT_EQ(app.topMost, 0);
-    EXPECT_EQ(app.autoRun, 0);
+    EXPECT_EQ(app.settings.versionCheckUrl, download + L"/Kivo/dusk/official/app.ini");
+    EXPECT_EQ(app.settings.versionDownloadUrl, download + L"/Kivo/dusk/official/Kivodusk.exe");
+    EXPECT_EQ(app.settings.refer, L"Reruzidu");
+    EXPECT_EQ(app.settings.uid, L"dusk");
+    EXPECT_EQ(app.settings.topMost, 0);
+    EXPECT_EQ(app.settings.autoRun, 0);
 }
 
 TEST(GlobalModule, ConfigurationFileOverridesTheDefaults) {
@@ -91,28 +91,28 @@ TEST(GlobalModule, ConfigurationFileOverridesTheDefaults) {
     WriteIniString(L"Common", L"TopMost", L"2");
     WriteIniString(L"Common", L"AutoRun", L"1");
     CGlobalModule app(Start(L""));
-    EXPECT_EQ(app.versionCheckUrl, L"http://127.0.0.1:9/app.ini");
-    EXPECT_EQ(app.versionDownloadUrl, L"http://127.0.0.1:9/up.exe");
-    EXPECT_EQ(app.refer, L"渠道");
-    EXPECT_EQ(app.uid, L"u7");
-    EXPECT_EQ(app.topMost, 2);
-    EXPECT_EQ(app.autoRun, 1);
-    EXPECT_NE(app.loginUrl.find(L"&refer=渠道&uid=u7&"), std::wstring::npos) << app.loginUrl;
+    EXPECT_EQ(app.settings.versionCheckUrl, L"http://127.0.0.1:9/app.ini");
+    EXPECT_EQ(app.settings.versionDownloadUrl, L"http://127.0.0.1:9/up.exe");
+    EXPECT_EQ(app.settings.refer, L"渠道");
+    EXPECT_EQ(app.settings.uid, L"u7");
+    EXPECT_EQ(app.settings.topMost, 2);
+    EXPECT_EQ(app.settings.autoRun, 1);
+    EXPECT_NE(app.settings.loginUrl.find(L"&refer=渠道&uid=u7&"), std::wstring::npos) << app.settings.loginUrl;
 }
 
 TEST(GlobalModule, FoldersAndClientNames) {
     TestFolders folders;
     CGlobalModule app(Start(L""));
     const std::wstring program = ForwardSlashes(folders.Program());
-    EXPECT_EQ(app.baseDir, program);
-    EXPECT_EQ(app.gameDir, program + L"client/");
-    EXPECT_EQ(app.clientFolder, L"client/");
-    EXPECT_EQ(app.releaseDir, L"client/zuRelease/");
-    EXPECT_EQ(app.debugDir, L"client/zuDebug/");
-    EXPECT_EQ(app.clientExe, L"zu.exe");
-    EXPECT_FALSE(app.updating);
-    EXPECT_FALSE(app.repairing);
-    EXPECT_TRUE(app.payServer.empty() && app.payUser.empty() && app.loadInfo.empty());
+    EXPECT_EQ(app.settings.baseDir, program);
+    EXPECT_EQ(app.update->gameDir, program + L"client/");
+    EXPECT_EQ(app.update->clientFolder, L"client/");
+    EXPECT_EQ(app.update->releaseDir, L"client/zuRelease/");
+    EXPECT_EQ(app.update->debugDir, L"client/zuDebug/");
+    EXPECT_EQ(app.update->clientExe, L"zu.exe");
+    EXPECT_FALSE(app.update->updating);
+    EXPECT_FALSE(app.update->repairing);
+    EXPECT_TRUE(app.settings.payServer.empty() && app.settings.payUser.empty() && app.update->loadInfo.empty());
 }
 
 TEST(GlobalModule, ATestInstanceStandsInWhileItLives) {

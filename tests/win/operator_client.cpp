@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 
 int OperatorPort() {
     const char* port = std::getenv("KF_OPERATOR_PORT");

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "tests/win/update_fixture.h"
 #include "update/core/container.h"
 #include "update/core/package_format.h"
@@ -44,7 +44,7 @@ TEST_F(PackageInstall, GoldenPackageInstallsFilesAndManifests) {
     WriteFileBytes(path, GoldenPackage());
     ASSERT_TRUE(InstallPackage(path));
     EXPECT_TRUE(boxes_.Shown().empty());
-    EXPECT_EQ(app_.packageFolders, (std::vector<std::wstring>{L"data/", L"data/sub/", L"中文目录/"}));
+    EXPECT_EQ(app_.update->packageFolders, (std::vector<std::wstring>{L"data/", L"data/sub/", L"中文目录/"}));
     EXPECT_EQ(Sha256Hex(ReadFileBytes(GameFolder() + L"data\\a.txt")),
               "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824");
     EXPECT_EQ(Sha256Hex(ReadFileBytes(GameFolder() + L"中文目录\\图片.png")),

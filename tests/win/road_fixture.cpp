@@ -4,10 +4,10 @@
 
 #include <cwchar>
 
-#include "app/build_hosts.h"
-#include "app/core/text.h"
-#include "app/folders.h"
-#include "app/game_launch.h"
+#include "base/build_hosts.h"
+#include "base/core/text.h"
+#include "base/folders.h"
+#include "update/game_client.h"
 #include "app/launcher.h"
 #include "update/update_driver.h"
 #include "tests/win/operator_client.h"
@@ -86,9 +86,9 @@ void RoadTest::NewModule() {
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     app_ = std::make_unique<CGlobalModule>(ModuleSetup::FromProcess());
-    app_->instance = GetModuleHandleW(nullptr);
-    wcscpy(app_->title, L"Kivo游戏微端");
-    wcscpy(app_->windowClass, L"KivoFerryRoad");
+    app_->settings.instance = GetModuleHandleW(nullptr);
+    wcscpy(app_->settings.title, L"Kivo游戏微端");
+    wcscpy(app_->settings.windowClass, L"KivoFerryRoad");
 }
 
 void RoadTest::Serve(const std::wstring& relative, const std::string& content) {
@@ -166,6 +166,6 @@ std::string RoadTest::ClientLog(bool debug, size_t after) {
 }
 
 std::wstring RoadTest::GameFolder() const {
-    std::wstring folder = app_->gameDir;
+    std::wstring folder = app_->update->gameDir;
     return ReplaceAll(folder, L"/", L"\\");
 }

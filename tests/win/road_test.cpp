@@ -7,14 +7,14 @@
 
 #include <algorithm>
 
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/road_fixture.h"
 #include "update/core/manifest_format.h"
 #include "update/manifest_file.h"
-#include "app/game_launch.h"
-#include "app/profile.h"
+#include "update/game_client.h"
+#include "base/profile.h"
 #include "update/update_driver.h"
 #include "update/version_check.h"
 #include "telemetry/netbar.h"
@@ -141,7 +141,7 @@ TEST_F(Road, AnIncrementalUpdateFetchesExactlyTheChangedFiles) {
     EXPECT_EQ(files[0].rfind("/data/a.txt", 0), 0u) << files[0];
     EXPECT_EQ(files[1].rfind("/data/added.txt", 0), 0u) << files[1];
     EXPECT_FALSE(Requested(std::vector<std::string>(paths.begin() + before, paths.end()), "zu.zip"));
-    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_->clientDir + L"zu.manifestmain0003");
+    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_->update->clientDir + L"zu.manifestmain0003");
 }
 
 TEST_F(Road, ADebugUpdateUsesTheDebugFolders) {
@@ -184,7 +184,7 @@ TEST_F(Road, ARunningClientStopsTheManifestStep) {
     ASSERT_FALSE(boxes_.Shown().empty());
     EXPECT_EQ(boxes_.Shown().back().text, L"游戏正在运行不能进行更新操作！");
     EXPECT_EQ(boxes_.Shown().back().caption, L"Warning");
-    EXPECT_FALSE(app_->updating) << "the player may try again";
+    EXPECT_FALSE(app_->update->updating) << "the player may try again";
 }
 
 TEST_F(Road, RepairDeletesTheGameFolderOnce) {
@@ -193,12 +193,12 @@ TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     Restart();
     RepairGame();
     EXPECT_FALSE(FileExists(GameFolder()));
-    EXPECT_FALSE(app_->repairing);
+    EXPECT_FALSE(app_->update->repairing);
     CreateDirectories(GameFolder());
     StartResourceUpdate(false, LoginUrl("&miniver=pack00000001"));
     RepairGame();  // ignored while an update runs
     EXPECT_TRUE(FileExists(GameFolder()));
-    EXPECT_TRUE(app_->updating) << "and the update is still the one running";
+    EXPECT_TRUE(app_->update->updating) << "and the update is still the one running";
     // Let that update end here rather than under the next test's feet.
     EXPECT_TRUE(Pump([&] { return !IsWindow(app_->formLogin.GetHwnd()); }));
 }
@@ -235,7 +235,7 @@ protected:
             return all;
         }();
         if (!c.remove.empty()) MoveFileW((serverFolder_ + c.remove + L".away").c_str(), (serverFolder_ + c.remove).c_str());
-        EXPECT_TRUE(app_->updating) << c.what << ": the update is not taken up again";
+        EXPECT_TRUE(app_->update->updating) << c.what << ": the update is not taken up again";
         if (c.stops) {
             EXPECT_FALSE(FileExists(GameFolder() + L"zuRelease\\zu.exe.log")) << c.what;
         } else {  // the update goes on to the game; let it end before the next case
@@ -315,7 +315,7 @@ TEST_F(Road, VersionTextsThatWouldNameAPathOutsideTheClientFolderStopTheUpdate) 
         const size_t before = RequestedPaths().size();
         ASSERT_TRUE(RunUntilMessage(LoginUrl("&miniver=bad"))) << c.what;
         EXPECT_EQ(boxes_.Shown().back().text, L"获取版本信息失败") << c.what;
-        EXPECT_FALSE(app_->updating) << c.what;
+        EXPECT_FALSE(app_->update->updating) << c.what;
         ASSERT_TRUE(PumpUntilDownloadsEnd());
         const auto paths = RequestedPaths();
         const std::vector<std::string> later(paths.begin() + before, paths.end());
@@ -357,14 +357,15 @@ TEST_F(Road, TheUpgradeIsOfferedOnlyForANewerVersionInRange) {
         DeleteFileW(GetLastUpgradeIniPath().c_str());
         DeleteFileW((GetUpgraderPath() + L".log").c_str());
         if (!c.last.empty()) WriteIniString(L"version", L"lastUpgradeVer", Wide(c.last), GetLastUpgradeIniPath());
+        // The operator's configuration file names the server; it is read at start.
+        WriteIniString(L"Common", L"VersionCheck", OperatorUrl(L"/" + Wide(Marker()) + L"/app.ini"));
+        WriteIniString(L"Common", L"VersionDownLoad", OperatorUrl(L"/" + Wide(Marker()) + L"/Kivodusk.exe"));
         Restart();
-        app_->versionCheckUrl = OperatorUrl(L"/" + Wide(Marker()) + L"/app.ini");
-        app_->versionDownloadUrl = OperatorUrl(L"/" + Wide(Marker()) + L"/Kivodusk.exe");
         const size_t boxes = boxes_.Shown().size();
         StartVersionCheck();
         StartVersionCheck();  // once per start
         if (!c.offered) {
-            EXPECT_TRUE(Pump([&] { return !app_->newestVersion.empty(); })) << what;
+            EXPECT_TRUE(Pump([&] { return !app_->update->newestVersion.empty(); })) << what;
             EXPECT_TRUE(PumpUntilDownloadsEnd()) << what;
             EXPECT_EQ(boxes_.Shown().size(), boxes) << what;
             EXPECT_FALSE(FileExists(GetUpgraderPath() + L".log")) << what;

@@ -4,9 +4,10 @@
 
 #include <random>
 
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "tests/win/update_fixture.h"
+#include "update/update_session.h"
 #include "update/core/manifest_format.h"
 #include "update/manifest_file.h"
 #include "update/package_file.h"
@@ -56,8 +57,8 @@ protected:
         for (const DownloadTask& task : TakeQueued()) {
             const std::string body = ReadFileBytes(out_ + task.url);
             ASSERT_FALSE(body.empty()) << std::string(task.url.begin(), task.url.end());
-            if (TheUpdateState().current[index]->StoreEntryPayload(body, task.savePath))
-                TheUpdateState().FinishManifest(index);
+            if (Session().state.current[index]->StoreEntryPayload(body, task.savePath))
+                Session().state.FinishManifest(index);
         }
     }
 
@@ -76,13 +77,13 @@ TEST_F(RoundTrip, PackageAndManifestsInstallTheSameFiles) {
     ExpectInstalledAsPublished();
     EXPECT_TRUE(boxes_.Shown().empty());
 
-    std::wstring game = app_.gameDir;
+    std::wstring game = app_.update->gameDir;
     DeleteDirectoryTree(game.substr(0, game.size() - 1));
     CreateDirectories(ClientFolder());
-    TheUpdateState().pendingManifests = 2;
+    Session().state.pendingManifests = 2;
     for (int index = 0; index < 2; ++index) {
         const std::wstring name = ManifestPrefix(index) + TagOf(index == 0 ? L"main00000001" : L"spec00000002");
-        LoadFromDownload(ReadFileBytes(out_ + L"zuRelease\\" + name), app_.clientDir + name, index);
+        LoadFromDownload(ReadFileBytes(out_ + L"zuRelease\\" + name), app_.update->clientDir + name, index);
         ServeQueued(index);
     }
     EXPECT_EQ(completions_, 1);

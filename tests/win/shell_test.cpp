@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "base/shell.h"
 
 #include <shellapi.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/text.h"
-#include "app/core/web_url.h"
+#include "base/core/text.h"
+#include "base/core/web_url.h"
 #include "tests/win/test_support.h"
 
 namespace {

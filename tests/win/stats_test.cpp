@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/build_hosts.h"
+#include "base/build_hosts.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
-#include "app/profile.h"
+#include "base/profile.h"
 #include "telemetry/core/report_urls.h"
 #include "telemetry/machine_id.h"
 #include "telemetry/netbar.h"
@@ -168,8 +168,8 @@ TEST_F(Stats, ReportStartsSendOneRequestShowNoWindowAndEndWithZeroEvenWithTheSer
             if (!serverUp) OverrideHostsForTesting(L"127.0.0.1:1");
             WriteIniString(L"Install", L"GUID", L"");
             CGlobalModule& app = Start(mode);
-            app.instance = GetModuleHandleW(nullptr);
-            wcscpy(app.windowClass, L"KivoFerryStats");
+            app.settings.instance = GetModuleHandleW(nullptr);
+            wcscpy(app.settings.windowClass, L"KivoFerryStats");
             RegisterWindowClass();
             EXPECT_EQ(RunLauncher(), 0) << Narrow(mode);
             EXPECT_FALSE(IsWindowVisible(app.formLogin.GetHwnd()));

@@ -9,11 +9,11 @@
 #include <iterator>
 #include <utility>
 
-#include "app/build_hosts.h"
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/build_hosts.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "app/global_module.h"
-#include "app/shell.h"
+#include "base/shell.h"
 
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
-#include "app/unique_handle.h"
+#include "base/message_box.h"
+#include "base/unique_handle.h"
 
 class CGlobalModule;
 

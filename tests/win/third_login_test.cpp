@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/build_hosts.h"
+#include "base/build_hosts.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
-#include "app/messages.h"
-#include "app/profile.h"
-#include "app/shell.h"
+#include "forms/messages.h"
+#include "base/profile.h"
+#include "base/shell.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 
@@ -57,8 +57,8 @@ protected:
         ModuleSetup setup = ModuleSetup::FromProcess();
         setup.commandLine = L"KivoFerry.exe";
         app_ = std::make_unique<CGlobalModule>(setup);
-        app_->instance = GetModuleHandleW(nullptr);
-        wcscpy(app_->windowClass, L"KivoFerryThird");
+        app_->settings.instance = GetModuleHandleW(nullptr);
+        wcscpy(app_->settings.windowClass, L"KivoFerryThird");
         RegisterWindowClass();
         SetBrowserOpenerForTesting([](const std::wstring&) {});
         ShowLauncherForms();
@@ -264,8 +264,8 @@ TEST_F(ThirdLogin, AGameLoginFromItsPageStartsTheUpdateAndShowsTheLoginPageAgain
     const std::wstring url = OperatorUrl(L"/zu2/gamelogin?loginType=100&f_ip=") + OperatorUrl(L"").substr(7) +
                              L"/kf-no-such-folder&miniver=none&server_id=9";
     Form()->view.Navigate(url);
-    ASSERT_TRUE(PumpUntil([&] { return app_->updating.load(); }));
-    std::wstring reloaded = app_->loginUrl;
+    ASSERT_TRUE(PumpUntil([&] { return app_->update->updating.load(); }));
+    std::wstring reloaded = app_->settings.loginUrl;
     reloaded.replace(reloaded.find(L"&regtimes=1"), 11, L"");
     EXPECT_EQ(Form()->view.currentUrl, reloaded);
     EXPECT_TRUE(PumpUntil([&] { return !boxes_.Shown().empty(); })) << "the missing version file is reported";

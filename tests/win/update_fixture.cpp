@@ -1,14 +1,14 @@
 #include "tests/win/update_fixture.h"
 
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "update/core/container.h"
 
 UpdateTest::UpdateTest() : app_(ModuleSetup::FromProcess()) {
     app_.downloader = std::make_unique<HTTPDownloader>(0);  // no worker: tasks stay queued
-    app_.clientDir = app_.baseDir + L"client/zuRelease/";
+    app_.update->clientDir = app_.settings.baseDir + L"client/zuRelease/";
     CreateDirectories(ClientFolder());
-    UpdateState& state = TheUpdateState();
+    UpdateState& state = Session().state;
     state.ResetUpdateState();
     state.pendingManifests = 0;
     state.complete = &UpdateTest::CountCompletion;
@@ -16,8 +16,8 @@ UpdateTest::UpdateTest() : app_(ModuleSetup::FromProcess()) {
 }
 
 UpdateTest::~UpdateTest() {
-    TheUpdateState().ResetUpdateState();
-    TheUpdateState().complete = nullptr;
+    Session().state.ResetUpdateState();
+    Session().state.complete = nullptr;
 }
 
 void UpdateTest::CountCompletion() { ++completions_; }
@@ -29,12 +29,12 @@ std::vector<DownloadTask> UpdateTest::TakeQueued() {
 }
 
 std::wstring UpdateTest::GameFolder() const {
-    std::wstring folder = app_.gameDir;
+    std::wstring folder = app_.update->gameDir;
     return ReplaceAll(folder, L"/", L"\\");
 }
 
 std::wstring UpdateTest::ClientFolder() const {
-    std::wstring folder = app_.clientDir;
+    std::wstring folder = app_.update->clientDir;
     return ReplaceAll(folder, L"/", L"\\");
 }
 

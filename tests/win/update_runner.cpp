@@ -6,13 +6,13 @@
 
 #include <cstdio>
 
-#include "app/build_hosts.h"
-#include "app/core/text.h"
-#include "app/folders.h"
+#include "base/build_hosts.h"
+#include "base/core/text.h"
+#include "base/folders.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
-#include "app/message_box.h"
-#include "app/strings.h"
+#include "base/message_box.h"
+#include "base/strings.h"
 #include "update/update_driver.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -24,9 +24,9 @@ int wmain(int argc, wchar_t** argv) {
     OverrideFoldersForTesting(roaming, ReplaceAll(programDir, L"\\", L"/"));
     OverrideHostsForTesting(argv[3]);
     CGlobalModule app(ModuleSetup::FromProcess());
-    app.instance = GetModuleHandleW(nullptr);
-    wcscpy(app.title, L"Kivo游戏微端");
-    wcscpy(app.windowClass, L"KivoFerryRunner");
+    app.settings.instance = GetModuleHandleW(nullptr);
+    wcscpy(app.settings.title, L"Kivo游戏微端");
+    wcscpy(app.settings.windowClass, L"KivoFerryRunner");
     RegisterWindowClass();
     app.formLogin.CreateWindowOnly();
     bool stopped = false;

@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "app/core/short_string.h"
-#include "app/core/text.h"
+#include "base/core/short_string.h"
+#include "base/core/text.h"
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
 #include "update/core/package_format.h"

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "app/core/short_string.h"
+#include "base/core/short_string.h"
 
 int InflateExact(const uint8_t* compressed, size_t compressedLength, uint32_t inflatedLength, std::string& out) {
     if (inflatedLength > kMaxInflatedBytes) return Z_MEM_ERROR;

@@ -1,7 +1,7 @@
 #include "update/core/manifest_format.h"
 
-#include "app/core/short_string.h"
-#include "app/core/text.h"
+#include "base/core/short_string.h"
+#include "base/core/text.h"
 #include "update/core/container.h"
 #include "update/core/path_safety.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/core/short_string.h"
+#include "base/core/short_string.h"
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
 #include "update/core/path_safety.h"

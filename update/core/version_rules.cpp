@@ -1,6 +1,6 @@
 #include "update/core/version_rules.h"
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 #include "update/core/manifest_format.h"
 
 int VersionNumber(const std::wstring& text) {

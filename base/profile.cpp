@@ -1,10 +1,10 @@
-#include "app/profile.h"
+#include "base/profile.h"
 
 #include <windows.h>
 
-#include "app/core/text.h"
-#include "app/folders.h"
-#include "app/unique_handle.h"
+#include "base/core/text.h"
+#include "base/folders.h"
+#include "base/unique_handle.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/ansi.h"
+#include "base/ansi.h"
 
 // CP_ACP with WC_COMPOSITECHECK; `out` receives the bytes up to the first NUL. An absent input gives
 // false and leaves `out` untouched.

@@ -1,4 +1,4 @@
-#include "app/ui_tasks.h"
+#include "base/ui_tasks.h"
 
 #include <utility>
 

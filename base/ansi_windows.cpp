@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "app/ansi.h"
-#include "app/core/short_string.h"
+#include "base/ansi.h"
+#include "base/core/short_string.h"
 
 namespace {
 

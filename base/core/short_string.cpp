@@ -1,4 +1,4 @@
-#include "app/core/short_string.h"
+#include "base/core/short_string.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
-// The application messages that forms and other processes post to the launcher's windows. (The update's
-// workers reach the windows through the UI task road instead, app/ui_tasks.h.)
+// The application messages that the windows and other processes post to the launcher's windows. (The
+// update's workers reach the windows through the UI task road instead, base/ui_tasks.h.)
 #pragma once
 
 #include <windows.h>

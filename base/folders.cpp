@@ -1,4 +1,4 @@
-#include "app/folders.h"
+#include "base/folders.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/core/text.h"
-#include "app/unique_handle.h"
+#include "base/core/text.h"
+#include "base/unique_handle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "base/shell.h"
 
 #include <shellapi.h>
 #include <wininet.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core/web_url.h"
+#include "base/core/web_url.h"
 
 namespace {
 

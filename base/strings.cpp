@@ -1,4 +1,4 @@
-#include "app/strings.h"
+#include "base/strings.h"
 
 #include <objbase.h>
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/core/text.h"
+#include "base/core/text.h"
 
 bool ToNarrow(const wchar_t* text, std::string& out) {
     std::string narrow;

@@ -1,4 +1,4 @@
-#include "app/core/web_url.h"
+#include "base/core/web_url.h"
 
 namespace {
 

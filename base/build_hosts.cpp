@@ -1,4 +1,4 @@
-#include "app/build_hosts.h"
+#include "base/build_hosts.h"
 
 #include "kf_build_config.h"
 

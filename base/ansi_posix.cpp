@@ -1,5 +1,5 @@
 // Code page 936 conversion for the native build (operator tools, tests, fuzzing).
-#include "app/core/short_string.h"
+#include "base/core/short_string.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/text.h"
+#include "base/core/text.h"
 
 #include <cstdarg>
 #include <cwchar>
@@ -139,4 +139,10 @@ bool IsFullPath(const std::wstring& path) {
     if (path.size() >= 3 && path[1] == L':' && separator(path[2]))
         return (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
     return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
+}
+
+std::wstring FormatLocalTime(const std::tm& time, const wchar_t* format) {
+    wchar_t buffer[128] = {};
+    std::wcsftime(buffer, sizeof buffer / sizeof buffer[0], format, &time);
+    return buffer;
 }

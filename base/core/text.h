@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -51,3 +52,6 @@ bool IsFullPath(const std::wstring& path);
 
 // printf-style formatting into a wide string; the result is cut at 1023 characters.
 std::wstring FormatText(const wchar_t* format, ...);
+
+// Local time as text in a strftime-style format.
+std::wstring FormatLocalTime(const std::tm& time, const wchar_t* format);

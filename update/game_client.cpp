@@ -1,18 +1,17 @@
-#include "app/game_launch.h"
+#include "update/game_client.h"
 
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <cwchar>
-#include <vector>
 
-#include "app/build_hosts.h"
-#include "app/core/text.h"
-#include "app/global_module.h"
-#include "app/strings.h"
-#include "app/unique_handle.h"
+#include "base/build_hosts.h"
+#include "base/core/text.h"
+#include "base/strings.h"
+#include "base/unique_handle.h"
 #include "update/core/version_rules.h"
+#include "update/update_session.h"
 #include "update/update_ui.h"
 
 namespace {
@@ -26,7 +25,7 @@ std::string NarrowAcp(const std::wstring& text) {
 // The pay URL, or empty when the token service cannot be asked: the client then starts without it.
 std::string FetchPayUrl(const std::wstring& serverId) {
     try {
-        return App().plainHttp->Get(NarrowAcp(PayTokenUrl(WebHost(), serverId)), "");
+        return Session().plainHttp.Get(NarrowAcp(PayTokenUrl(WebHost(), serverId)), "");
     } catch (HttpInterfaceError) {
         return std::string();
     }
@@ -35,26 +34,24 @@ std::string FetchPayUrl(const std::wstring& serverId) {
 }  // namespace
 
 void LaunchGame() {
-    CGlobalModule& app = App();
-    OnUiThread([] { App().ShowUpdateProgress(1.0f, 0.0f); });
-    const std::wstring exePath = app.clientDir + app.clientExe;
+    UpdateSession& session = Session();
+    OnUiThread([] { Session().host.ShowUpdateProgress(1.0f, 0.0f); });
+    const std::wstring exePath = session.clientDir + session.clientExe;
     // The pay link is asked for here, on the worker: its request may take a while.
-    const std::string payUrl = FetchPayUrl(GetQueryValue(app.loadInfo, L"server_id"));
-    const std::wstring resTag = ResourceTag(app.resInfoVersion), loadInfo = app.loadInfo;
+    const std::string payUrl = FetchPayUrl(GetQueryValue(session.loadInfo, L"server_id"));
+    const std::wstring resTag = ResourceTag(session.resInfoVersion), loadInfo = session.loadInfo;
     // The shell starts the client on the UI thread, where COM is up.
     OnUiThread([exePath, resTag, loadInfo, payUrl] {
         StartClient(exePath, resTag, loadInfo, payUrl);
-        App().OnGameStarted();
+        Session().host.OnGameStarted();
     });
 }
 
 void StartClient(const std::wstring& exePath, const std::wstring& resTag, const std::wstring& loadInfo,
                  const std::string& payUrlNarrow) {
-    std::vector<wchar_t> payUrl(payUrlNarrow.size() + 1, L'\0');
-    const int converted = MultiByteToWideChar(CP_ACP, 0, payUrlNarrow.data(), static_cast<int>(payUrlNarrow.size()),
-                                              payUrl.data(), static_cast<int>(payUrl.size()));
-    payUrl[converted > 0 ? converted : 0] = L'\0';
-    const std::wstring parameters = ClientParameters(resTag, loadInfo, payUrl.data());
+    std::wstring payUrl;
+    FromCodePage(payUrlNarrow.data(), payUrlNarrow.size(), CP_ACP, 0, payUrl);
+    const std::wstring parameters = ClientParameters(resTag, loadInfo, payUrl.c_str());
     HINSTANCE result = ShellExecuteW(nullptr, L"open", exePath.c_str(), parameters.c_str(), nullptr, SW_SHOW);
     if (reinterpret_cast<INT_PTR>(result) <= 32)
         ShellExecuteW(nullptr, L"cmd", exePath.c_str(), parameters.c_str(), nullptr, SW_SHOW);

@@ -1,0 +1,18 @@
+// The application's download requests, as the update road and the reports make them: each builds its task
+// and queues it with the host, whose callback hears it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// To the user's temporary folder + `fileName` (an empty name: the URL's last segment), over the mirrors
+// when given.
+void DownloadToTemp(const std::wstring& url, int tag, const std::wstring& fileName,
+                    const std::vector<std::wstring>& mirrors);
+// One URL into a file: `savePath`, or the URL's last segment in the folder `savePath`.
+void DownloadUrl(int tag, const std::wstring& url, const std::wstring& savePath, bool nameFromUrl);
+// Into a file at `savePath`, from every download host of the update joined with `resourcePath`.
+void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath);
+// Into memory, the same way; `extra` travels with the task.
+void DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
+                      const std::wstring& resourcePath);

@@ -1,0 +1,22 @@
+#include "update/update_session.h"
+
+#include <utility>
+
+namespace {
+
+UpdateSession* g_current = nullptr;
+
+}  // namespace
+
+UpdateSession::UpdateSession(UpdateHost& updateHost, UpdateConfig updateConfig)
+    : host(updateHost),
+      config(std::move(updateConfig)),
+      gameDir(config.baseDir + clientFolder),
+      clientDir(config.baseDir + releaseDir),
+      previous_(g_current) {
+    g_current = this;
+}
+
+UpdateSession::~UpdateSession() { g_current = previous_; }
+
+UpdateSession& Session() { return *g_current; }

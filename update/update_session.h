@@ -1,0 +1,59 @@
+// The update road's state for the whole process: where it works, the update in hand (at most one, or a
+// repair), its manifests and byte counts, and the version check. The application makes one, with itself
+// as the host; it stays in charge (`Session()`) until it goes, after the download workers have stopped.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/plain_http_get.h"
+#include "update/update_host.h"
+#include "update/update_state.h"
+
+// Fixed at start.
+struct UpdateConfig {
+    std::wstring baseDir;  // the program folder, "/" separated, with a trailing "/"
+    std::wstring versionCheckUrl;
+    std::wstring versionDownloadUrl;
+};
+
+class UpdateSession {
+public:
+    UpdateSession(UpdateHost& host, UpdateConfig config);
+    ~UpdateSession();
+    UpdateSession(const UpdateSession&) = delete;
+    UpdateSession& operator=(const UpdateSession&) = delete;
+
+    UpdateHost& host;
+    const UpdateConfig config;
+    const std::wstring clientFolder = L"client/";
+    const std::wstring releaseDir = clientFolder + L"zuRelease/";
+    const std::wstring debugDir = clientFolder + L"zuDebug/";
+    const std::wstring clientExe = L"zu.exe";
+    const std::wstring gameDir;  // baseDir + clientFolder
+
+    // One update or repair at a time; read and written from the UI thread and the workers.
+    std::atomic<bool> updating{false};
+    std::atomic<bool> repairing{false};
+    // The update in hand, set when it starts and read by its workers after.
+    std::wstring loadInfo;
+    bool debugClient = false;
+    std::wstring clientDir;  // baseDir + releaseDir or debugDir
+    std::vector<std::wstring> hostList;
+    std::wstring resInfoVersion;
+    std::vector<std::wstring> packageFolders;
+    UpdateState state;
+    std::mutex progressLock;  // the file-progress accounting of the two workers
+    PlainHttpGet plainHttp;   // the pay link, asked for by a worker
+    // The version check: once per session, on the UI thread.
+    bool versionCheckStarted = false;
+    std::wstring newestVersion;
+
+private:
+    UpdateSession* previous_;
+};
+
+// The session in charge: the application's, or the one a test made last.
+UpdateSession& Session();
