@@ -128,31 +128,37 @@ std::wstring GetLastUpgradeIniPath() { return InUpgradeDir(L"LastUpgrade.ini"); 
 std::wstring GetUpgraderPath() { return InUpgradeDir(L"KivoFerryUpgrade.exe"); }
 
 bool CreateDirectories(const std::wstring& path) {
-    for (size_t at = path.find(L'\\'); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+    for (size_t at = path.find_first_of(L"\\/"); at != std::wstring::npos; at = path.find_first_of(L"\\/", at + 1)) {
         if (!CreateIfMissing(path.substr(0, at + 1))) return false;
     }
     return CreateIfMissing(path);
 }
 
-unsigned long DeleteDirectoryTree(const std::wstring& path) {
+void ForEachEntry(const std::wstring& folder,
+                  const std::function<bool(const std::wstring& name, unsigned long attributes)>& visit) {
+    const bool separated = !folder.empty() && (folder.back() == L'/' || folder.back() == L'\\');
     WIN32_FIND_DATAW entry;
-    UniqueFindFile find(FindFirstFileW((path + L"/*").c_str(), &entry));
-    if (find) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"/" + name;
-            const DWORD attributes = entry.dwFileAttributes;
-            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                RemoveDirectoryW(child.c_str());
-            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                DeleteDirectoryTree(child);
-            } else {
-                _wremove(child.c_str());
-            }
-        } while (FindNextFileW(find.get(), &entry));
-    }
-    find.reset();
+    UniqueFindFile find(FindFirstFileW((folder + (separated ? L"*" : L"/*")).c_str(), &entry));
+    if (!find) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L".." && !visit(name, entry.dwFileAttributes)) return;
+    } while (FindNextFileW(find.get(), &entry));
+}
+
+unsigned long DeleteDirectoryTree(const std::wstring& path) {
+    // The search handle is closed before the folder itself goes.
+    ForEachEntry(path + L"/", [&](const std::wstring& name, unsigned long attributes) {
+        const std::wstring child = path + L"/" + name;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            RemoveDirectoryW(child.c_str());
+        } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            DeleteDirectoryTree(child);
+        } else {
+            _wremove(child.c_str());
+        }
+        return true;
+    });
     if (!RemoveDirectoryW(path.c_str())) return GetLastError();
     return 0;
 }

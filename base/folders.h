@@ -1,6 +1,7 @@
 // The launcher's folders and the folder operations every subsystem uses.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The program's full path, however long; empty when the system cannot say. The buffer starts at
@@ -23,8 +24,14 @@ std::wstring GetUpgraderPath();
 // The user's temporary folder, with a trailing "\".
 std::wstring GetTempDir();
 
-// Creates every missing folder along a "\"-separated path; false at the first one that cannot be made.
+// Creates every missing folder along a path ("\" or "/" separated); false at the first one that cannot be
+// made.
 bool CreateDirectories(const std::wstring& path);
+
+// Calls `visit` with the name and attributes of each entry of `folder` but "." and "..", in the system's
+// order, until it returns false.
+void ForEachEntry(const std::wstring& folder,
+                  const std::function<bool(const std::wstring& name, unsigned long attributes)>& visit);
 
 // Removes a "/"-separated folder and everything below it; 0 or the system error code of the final
 // folder removal. Links to other folders are removed, never followed.

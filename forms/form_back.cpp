@@ -54,9 +54,7 @@ void CFormBack::Render() {
 
 void CFormBack::ShowBackground(bool keepPosition) {
     const bool topMost = Settings().topMost == 1;
-    LONG exStyle = (GetWindowLongW(window, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW) | WS_EX_APPWINDOW;
-    if (topMost) exStyle |= WS_EX_TOPMOST;
-    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+    SetTaskbarButton(window, true, topMost);
     CenterOnWorkArea(*this, topMost, keepPosition);
 }
 

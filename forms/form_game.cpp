@@ -139,8 +139,8 @@ void CFormGame::ToggleMaximized() {
 }
 
 HMENU CFormGame::LoadToolsMenu() const {
-    const HMENU menu = LoadMenuW(Settings().instance, MAKEINTRESOURCEW(149));
-    CheckMenuItem(GetSubMenu(menu, 0), kToolsRunAtLogon, MF_BYCOMMAND | (IsRunAtLogon() ? MF_CHECKED : MF_UNCHECKED));
+    const HMENU menu = LoadMenuW(Settings().instance, MAKEINTRESOURCEW(IDR_TOOLS_MENU));
+    CheckMenuItem(GetSubMenu(menu, 0), IDM_TOOLS_AUTORUN, MF_BYCOMMAND | (IsRunAtLogon() ? MF_CHECKED : MF_UNCHECKED));
     return menu;
 }
 
@@ -162,9 +162,9 @@ void CFormGame::ShowToolsMenu() {
 
 void CFormGame::RunToolsCommand(UINT command) {
     switch (command) {
-        case kToolsRefresh: view.Refresh(); break;
-        case kToolsRunAtLogon: SetRunAtLogon(!IsRunAtLogon()); break;
-        case kToolsClearCache:
+        case IDM_TOOLS_REFRESH: view.Refresh(); break;
+        case IDM_TOOLS_AUTORUN: SetRunAtLogon(!IsRunAtLogon()); break;
+        case IDM_TOOLS_CLEAR_CACHE:
             ClearUrlCache();
             ShowMessageBox(window, L"缓存清理完毕！", L"提示", MB_OK);
             break;
@@ -214,13 +214,13 @@ void CFormGame::OnTrayNotify(UINT mouseMessage) {
     } else if (mouseMessage == WM_RBUTTONUP) {
         POINT at{};
         GetCursorPos(&at);
-        RunTrayCommand(TrackMenu(LoadMenuW(Settings().instance, MAKEINTRESOURCEW(156)), at));
+        RunTrayCommand(TrackMenu(LoadMenuW(Settings().instance, MAKEINTRESOURCEW(IDR_TRAY_MENU)), at));
     }
 }
 
 void CFormGame::RunTrayCommand(UINT command) {
-    if (command == kTrayOpen) ShowFromTray(SW_SHOWNORMAL);
-    else if (command == kTrayExit && ConfirmExit(window)) Close();
+    if (command == IDM_TRAY_OPEN) ShowFromTray(SW_SHOWNORMAL);
+    else if (command == IDM_TRAY_EXIT && ConfirmExit(window)) Close();
 }
 
 std::wstring CFormGame::LinkUrl(const CKVBaseControl* control) const {

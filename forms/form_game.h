@@ -9,18 +9,10 @@
 #include <string>
 
 #include "browser/browser_view.h"
+#include "res/resource.h"  // the menus' commands
 #include "ui/kv_form.h"
 #include "ui/kv_image.h"
 #include "ui/kv_label.h"
-
-// Commands of the tools menu (149) and of the tray icon's menu (156).
-enum : UINT {
-    kToolsRefresh = 32774,
-    kToolsRunAtLogon = 32776,
-    kToolsClearCache = 32778,
-    kTrayOpen = 32781,
-    kTrayExit = 32782,
-};
 
 // The message the shell sends every top-level window when it (re)starts with an empty tray.
 UINT TaskbarCreatedMessage();
@@ -40,7 +32,7 @@ public:
     // What the maximise button and a double-click on the title do.
     void ToggleMaximized();
 
-    // Menu 149 with "run at logon" checked when the value exists; the caller destroys it.
+    // The tools menu with "run at logon" checked when the value exists; the caller destroys it.
     HMENU LoadToolsMenu() const;
     void ShowToolsMenu();
     void RunToolsCommand(UINT command);

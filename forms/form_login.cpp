@@ -14,7 +14,6 @@ namespace {
 
 constexpr wchar_t kNetworkError[] = L"检测到您的网络异常，点击这里重试！";
 constexpr wchar_t kExitQuestion[] = L"此操作將退出遊戲，是否繼續？";
-constexpr COLORREF kKeyColour = RGB(255, 128, 255);
 constexpr COLORREF kProgressColour = 0x439BCC;
 
 void SetupButton(CKVButton& button, HMODULE module, int normal, int hover, int pressed, const RECT& rect,
@@ -97,9 +96,7 @@ void CFormLogin::AddControls() {
 
 void CFormLogin::ShowState(bool error) {
     const bool topMost = Settings().topMost == 1;
-    LONG exStyle = (GetWindowLongW(window, GWL_EXSTYLE) & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW;
-    if (topMost) exStyle |= WS_EX_TOPMOST;
-    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+    SetTaskbarButton(window, false, topMost);
     if (error) {
         MoveWindow(view.Window(), -100, -100, 50, 50, FALSE);
         statusLabel.SetText(kNetworkError, true);

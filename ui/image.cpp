@@ -156,7 +156,7 @@ bool CImage::AlphaBlit(HDC target, int dx, int dy, int dw, int dh, int sx, int s
 bool CImage::TransparentBlit(HDC target, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const {
     if (IsNull()) return false;
     MemoryDc source(Bitmap());
-    return TransparentBlt(target, dx, dy, dw, dh, source.get(), sx, sy, sw, sh, RGB(0xFF, 0x80, 0xFF)) != FALSE;
+    return TransparentBlt(target, dx, dy, dw, dh, source.get(), sx, sy, sw, sh, kKeyColour) != FALSE;
 }
 
 bool CImage::StretchBlit(HDC target, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const {

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+// The skin's key colour: what is painted in it shows through (transparent blits, the login window).
+constexpr COLORREF kKeyColour = RGB(0xFF, 0x80, 0xFF);
+
 class CImage {
 public:
     CImage();

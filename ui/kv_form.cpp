@@ -18,6 +18,13 @@ RECT WorkArea() {
     return work;
 }
 
+void SetTaskbarButton(HWND window, bool shown, bool topMost) {
+    LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE) & ~(WS_EX_APPWINDOW | WS_EX_TOOLWINDOW);
+    exStyle |= shown ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    if (topMost) exStyle |= WS_EX_TOPMOST;
+    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+}
+
 RECT CenteredInWorkArea(int width, int height) {
     const RECT work = WorkArea();
     const SkinRect at = CenteredIn(SkinRect{work.left, work.top, work.right, work.bottom}, width, height);

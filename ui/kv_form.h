@@ -21,6 +21,9 @@ ResizeEdge ResizeEdgeAt(POINT point, int width, int height);
 RECT WorkArea();
 // Where a width x height window goes to be centred in the work area.
 RECT CenteredInWorkArea(int width, int height);
+// Gives a window a taskbar button (an application window) or none (a tool window); `topMost` adds the
+// top-most style bit.
+void SetTaskbarButton(HWND window, bool shown, bool topMost = false);
 
 class CKVForm : public CKVBaseControl {
 public:

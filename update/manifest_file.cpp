@@ -1,7 +1,6 @@
 #include "update/manifest_file.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 #include <zlib.h>
 
 #include "base/core/text.h"
@@ -50,14 +49,10 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 template <typename Visit>
 void ForEachClientFile(const std::wstring& prefix, bool withTemporary, Visit visit) {
     const std::wstring folder = Session().clientDir;
-    WIN32_FIND_DATAW entry;
-    UniqueFindFile find(FindFirstFileW((folder + L"*").c_str(), &entry));
-    if (!find) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name.find(prefix) == std::wstring::npos || (!withTemporary && IsTemporaryName(name))) continue;
-        if (!visit(folder + name)) return;
-    } while (FindNextFileW(find.get(), &entry));
+    ForEachEntry(folder, [&](const std::wstring& name, unsigned long) {
+        if (name.find(prefix) == std::wstring::npos || (!withTemporary && IsTemporaryName(name))) return true;
+        return visit(folder + name);
+    });
 }
 
 }  // namespace
@@ -137,9 +132,7 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     if (!ParseContainer(current->raw, localPath, current->payload)) return;
     ManifestFile& manifest = *(state.current[index] = std::move(current));
     for (const auto& folder : manifest.payload.folders) {
-        std::wstring full = Session().gameDir + folder;
-        ReplaceAll(full, L"/", L"\\");
-        if (!PathFileExistsW(full.c_str())) CreateDirectories(full);
+        CreateDirectories(Session().gameDir + folder);
     }
 
     const std::wstring localManifest = FindLocalManifest(ManifestPrefix(index));

@@ -1,7 +1,6 @@
 #include "update/package_file.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 #include <zlib.h>
 
 #include "base/core/text.h"
@@ -19,13 +18,6 @@
 
 namespace {
 
-std::wstring Backslashes(std::wstring path) { return ReplaceAll(path, L"/", L"\\"); }
-
-void EnsureFolder(const std::wstring& path) {
-    const std::wstring folder = Backslashes(path);
-    if (!PathFileExistsW(folder.c_str())) CreateDirectories(folder);
-}
-
 void ShowFailure(const std::wstring& text, int code, const wchar_t* caption) {
     ReportMessage(FormatText(L"%ls,%d", text.c_str(), code), caption);
 }
@@ -35,8 +27,8 @@ class InstallSink : public PackageSink {
 public:
     bool OnFolders(const std::vector<std::wstring>& folders) override {
         Session().packageFolders = folders;
-        EnsureFolder(Session().gameDir);
-        for (const auto& folder : folders) EnsureFolder(Session().gameDir + folder);
+        CreateDirectories(Session().gameDir);
+        for (const auto& folder : folders) CreateDirectories(Session().gameDir + folder);
         return true;
     }
 
@@ -45,7 +37,7 @@ public:
         // again, since its manifests come last.
         if (Session().host.ShuttingDown()) return false;
         const std::wstring directory = Session().gameDir + folder;
-        EnsureFolder(directory);
+        CreateDirectories(directory);
         const std::wstring path = directory + name;
         if (WriteFileAtomically(path, content.data(), content.size())) return true;
         ShowFailure(path, 0, L"创建文件失败,检查是否游戏运行中");
@@ -56,7 +48,7 @@ public:
         if (index == 0) {
             DeleteManifestFiles(ManifestPrefix(0));
             DeleteManifestFiles(ManifestPrefix(1));
-            EnsureFolder(Session().clientDir);
+            CreateDirectories(Session().clientDir);
         }
         const std::wstring name = ManifestPrefix(index) + tag;
         if (IsSafeRelativePath(name) && WriteFileAtomically(Session().clientDir + name, container.data(), container.size()))
@@ -95,7 +87,7 @@ std::wstring PackFolder() { return Session().debugClient ? L"zuDebugPack/" : L"z
 void RequestPackage(const std::wstring& version) {
     const std::wstring name = PackageName(version);
     const std::wstring folder = Session().gameDir + PackFolder();
-    EnsureFolder(folder);
+    CreateDirectories(folder);
     DownloadToFile(DT_PACKAGE, folder + name, PackFolder() + name);
 }
 

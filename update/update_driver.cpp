@@ -39,17 +39,12 @@ bool NamesAFile(const std::wstring& version, NameOf nameOf) {
 
 // Whether the client folder holds two files whose names contain "manifest".
 bool HasTwoManifests() {
-    WIN32_FIND_DATAW entry;
-    UniqueFindFile find(FindFirstFileW((Session().clientDir + L"/*").c_str(), &entry));
-    if (!find) return false;
     int seen = 0;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L".." && !IsTemporaryName(name) && name.find(L"manifest") != std::wstring::npos &&
-            ++seen == 2)
-            return true;
-    } while (FindNextFileW(find.get(), &entry));
-    return false;
+    ForEachEntry(Session().clientDir, [&](const std::wstring& name, unsigned long) {
+        if (!IsTemporaryName(name) && name.find(L"manifest") != std::wstring::npos) ++seen;
+        return seen < 2;
+    });
+    return seen >= 2;
 }
 
 void OnProgress(DownloadTask& task, int contentLength, int bytes) {

@@ -304,7 +304,7 @@ TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     SetRunAtLogon(false);
     auto checked = [&] {
         const HMENU menu = Form().LoadToolsMenu();
-        const bool on = GetMenuState(GetSubMenu(menu, 0), kToolsRunAtLogon, MF_BYCOMMAND) & MF_CHECKED;
+        const bool on = GetMenuState(GetSubMenu(menu, 0), IDM_TOOLS_AUTORUN, MF_BYCOMMAND) & MF_CHECKED;
         DestroyMenu(menu);
         return on;
     };
@@ -321,13 +321,13 @@ TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     }
     EXPECT_TRUE(IsRunAtLogon());
     EXPECT_TRUE(checked());
-    Form().RunToolsCommand(kToolsRunAtLogon);
+    Form().RunToolsCommand(IDM_TOOLS_AUTORUN);
     EXPECT_FALSE(IsRunAtLogon()) << "twice leaves the Run key as it was";
     SetRunAtLogon(before);
 
     const std::wstring cached = OperatorUrl(L"/cached/") + std::to_wstring(GetTickCount());
     ASSERT_TRUE(AddToUrlCache(cached));
-    Form().RunToolsCommand(kToolsClearCache);
+    Form().RunToolsCommand(IDM_TOOLS_CLEAR_CACHE);
     EXPECT_FALSE(InUrlCache(cached));
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text, L"缓存清理完毕！");
@@ -355,7 +355,7 @@ TEST_F(GameForm, TheTrayButtonHidesTheWindowBehindAnIconThatBringsItBack) {
     // The icon's menu: "exit" answered No leaves window and icon as they were; "open" brings it back.
     Click(Form().trayButton);
     boxes_.Answer(IDNO);
-    Form().RunTrayCommand(kTrayExit);
+    Form().RunTrayCommand(IDM_TRAY_EXIT);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text, L"此操作將退出遊戲，是否繼續？");
     EXPECT_EQ(boxes_.Shown()[0].type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
@@ -374,7 +374,7 @@ TEST_F(GameForm, TheTrayButtonHidesTheWindowBehindAnIconThatBringsItBack) {
     Click(Form().trayButton);
     const HWND game = Game();
     boxes_.Answer(IDYES);
-    Form().RunTrayCommand(kTrayExit);
+    Form().RunTrayCommand(IDM_TRAY_EXIT);
     EXPECT_FALSE(IsWindow(game));
     EXPECT_FALSE(TrayIconExists(game, 156));
     ExpectLoginScreenBack();
