@@ -15,6 +15,8 @@ packages=(
   python3
   # running the Windows programs: wine (32-bit), a virtual display, screenshots, Chinese text
   wine wine32:i386 xvfb x11-utils xdotool imagemagick fonts-wqy-microhei locales
+  # the operator's web pages in a real browser
+  chromium
 )
 
 log() { printf '[setup] %s\n' "$*"; }

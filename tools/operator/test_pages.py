@@ -4,10 +4,8 @@ URL rules and update look for, and they stay within what the embedded browser en
 import http.client
 import os
 import re
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
 from html.parser import HTMLParser
@@ -16,8 +14,8 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import web_pages  # noqa: E402
+from operator_fixture import OperatorServer  # noqa: E402
 
-SERVER = os.path.join(HERE, "operator_server.py")
 PAGE_PATHS = ["/zu2/launcher?showlogintype=100&cid=102&scid=zu2_wdzc&refer=r&uid=u&version=3000",
               "/zu2/launcher/?do=server_list&cid=102&scid=zu2_wdzc",
               "/zu2/gamelogin?loginType=100&f_ip=h&miniver=v&server_id=1",
@@ -68,25 +66,12 @@ class OperatorPages(unittest.TestCase):
             os.utime(os.path.join(root, name), (mtime, mtime))
         with open(os.path.join(root, "zuRelease", "zu.manifestabcd1234"), "wb") as f:
             f.write(b"\x00\x01static")
-        port_file, log = os.path.join(cls.tmp.name, "port"), os.path.join(cls.tmp.name, "server.log")
-        with open(log, "w") as out:
-            cls.server = subprocess.Popen([sys.executable, SERVER, "--port-file", port_file, "--root", root],
-                                          stdout=out, stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + 60  # a guard against a hung start, not a measurement
-        while not os.path.exists(port_file):
-            if cls.server.poll() is not None or time.monotonic() > deadline:
-                cls.server.kill()
-                with open(log) as f:
-                    raise RuntimeError("the operator server did not start:\n" + f.read())
-            time.sleep(0.05)
-        with open(port_file) as f:
-            cls.port = int(f.read())
-        cls.address = "127.0.0.1:%d" % cls.port
+        cls.server = OperatorServer(root, cls.tmp.name)
+        cls.port, cls.address = cls.server.port, cls.server.address
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.terminate()
-        cls.server.wait()
+        cls.server.stop()
         cls.tmp.cleanup()
 
     def fetch(self, path, host=None):
