@@ -27,7 +27,7 @@ publish() {  # pack manifest1
     --manifest1 "$2" --manifest2 spec0001 --miniver "$work/www/miniver_v$1.ini" >/dev/null
 }
 publish pack0001 main0001
-mkdir -p "$work/www/swf/config_as" && echo "beta-1:0" >"$work/www/swf/config_as/betaVer.txt"
+mkdir -p "$work/www/swf/config_as" && echo "beta-:2741" >"$work/www/swf/config_as/betaVer.txt"
 python3 tools/operator/operator_server.py --port-file "$work/port" --root "$work/www" >/dev/null 2>&1 &
 server=$!
 while [ ! -s "$work/port" ]; do sleep 0.1; done

@@ -21,6 +21,7 @@ namespace {
 constexpr UINT kTrayIconId = 156;
 constexpr COLORREF kLinkText = RGB(244, 223, 160);
 constexpr COLORREF kLinkHoverText = RGB(26, 34, 54);
+constexpr int kLinkTextHeight = 11;
 
 void SetupButton(CKVButton& button, HMODULE module, int normal, int hover) {
     button.LoadStateImages(module, normal, hover, hover);
@@ -31,6 +32,10 @@ void SetupButton(CKVButton& button, HMODULE module, int normal, int hover) {
 void SetupLink(CKVButton& button, HMODULE module, int normal, int hover, const wchar_t* name) {
     SetupButton(button, module, normal, hover);
     button.SetFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // Two characters in an 18-pixel pill: a size below the pill's height less its ring and a breath of
+    // room, smoothed (this window has no key colour for smoothed edges to blend with).
+    button.SetFontSize(0, kLinkTextHeight, false);
+    button.fontQuality = ANTIALIASED_QUALITY;
     button.SetHoverColors(kLinkText, kLinkHoverText, false);
     button.SetText(name, false);
 }

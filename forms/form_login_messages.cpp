@@ -1,5 +1,7 @@
 // The login window's messages: the application messages of other processes and of the social-account
 // window, the update's news, and the keyboard and mouse filter of the message loop.
+#include <algorithm>
+
 #include "base/core/text.h"
 #include "forms/form_back.h"
 #include "forms/forms_host.h"
@@ -7,6 +9,9 @@
 #include "forms/form_login.h"
 
 namespace {
+
+// How much of a file name's end the progress line keeps when it cuts the name: "0012.pak".
+constexpr size_t kFileNameEndKept = 8;
 
 float Clamped(float value) {
     if (!(value >= 0.0f)) return 0.0f;  // NaN too
@@ -70,10 +75,14 @@ void CFormLogin::UpdateProgressText(bool force) {
     const DWORD now = tickSource ? tickSource() : GetTickCount();
     if (!force && textShown_ && now - lastTextTick_ < 60) return;
     const bool megabytes = rate > 1000.0f;
-    const std::wstring line = FormatText(L"%ls  %.2f%%  %.2f %ls", statusText.c_str(), progress * 100.0,
-                                         megabytes ? rate / 1000.0 : static_cast<double>(rate),
-                                         megabytes ? L"MB/s" : L"KB/s");
-    progressLabel.SetText(line.substr(0, 511), true);
+    const std::wstring figures = FormatText(L"  %.2f%%  %.2f %ls", progress * 100.0,
+                                            megabytes ? rate / 1000.0 : static_cast<double>(rate),
+                                            megabytes ? L"MB/s" : L"KB/s");
+    const std::wstring line = statusText.substr(0, 511 - figures.size()) + figures;
+    // A line too long for the label loses the middle of the file name: its end (which file of a
+    // numbered series) and the figures stay whole.
+    progressLabel.SetEllipsisTail(static_cast<int>(std::min(line.size(), figures.size() + kFileNameEndKept)));
+    progressLabel.SetText(line, true);
     lastTextTick_ = now;
     textShown_ = true;
 }

@@ -1,5 +1,7 @@
 #include "ui/kv_label.h"
 
+#include <cstdint>
+
 #include "ui/core/skin_math.h"
 
 namespace {
@@ -8,6 +10,38 @@ namespace {
 int MeasureRight(HDC dc, const std::wstring& text, RECT area, UINT format) {
     DrawTextW(dc, text.c_str(), -1, &area, format | DT_CALCRECT);
     return area.right;
+}
+
+// How wide `text` is as drawn, ink included, in `dc`'s font: the text measures its advances, but a
+// glyph's ink may reach past its advance, and some renderers round each glyph's advance differently
+// from the measure, so a right-aligned line would lose its last pixels to the clipping at the edge.
+// Drawn once into memory and read back; never narrower than the measure.
+int DrawnWidth(HDC dc, const std::wstring& text, UINT format, int measured, int height) {
+    const int width = measured + measured / 8 + 16;
+    void* bits = nullptr;
+    const HBITMAP canvas = CreateTopDownDib(width, height, &bits);
+    if (!canvas) return measured;
+    const HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ previousBitmap = SelectObject(memory, canvas);
+    const HGDIOBJ previousFont = SelectObject(memory, GetCurrentObject(dc, OBJ_FONT));
+    SetBkMode(memory, TRANSPARENT);
+    ::SetTextColor(memory, RGB(255, 255, 255));
+    RECT area{0, 0, width, height};
+    DrawTextW(memory, text.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOCLIP | (format & DT_NOPREFIX));
+    GdiFlush();
+    int drawn = measured;
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int x = width - 1; x >= measured && drawn == measured; --x)
+        for (int y = 0; y < height; ++y)
+            if (pixels[y * width + x] & 0xFFFFFF) {
+                drawn = x + 1;
+                break;
+            }
+    SelectObject(memory, previousFont);
+    SelectObject(memory, previousBitmap);
+    DeleteDC(memory);
+    DeleteObject(canvas);
+    return drawn;
 }
 
 }  // namespace
@@ -48,10 +82,21 @@ void CKVLabel::DrawTextIn(HDC dc, RECT area, bool background, int tail) {
     if (area.right < measured.right)
         shown = EllipsisText(text, tail, area.right,
                              [&](const std::wstring& candidate) { return MeasureRight(dc, candidate, area, format); });
+    const RECT bounds = area;
     const int margin = ((area.bottom - area.top) - textHeight) / 2;
     area.top += margin;
     area.bottom -= margin;
-    DrawTextW(dc, shown.c_str(), -1, &area, format);
+    UINT drawFormat = format;
+    if (format & DT_RIGHT) {
+        // Placed by what it draws rather than by its advances; the clipping stays at the label's edges.
+        RECT advances = area;
+        DrawTextW(dc, shown.c_str(), -1, &advances, format | DT_CALCRECT);
+        const int measured = advances.right - advances.left;
+        area.right -= DrawnWidth(dc, shown, format, measured, textHeight) - measured;
+        IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+        drawFormat |= DT_NOCLIP;
+    }
+    DrawTextW(dc, shown.c_str(), -1, &area, drawFormat);
     RestoreDC(dc, saved);
 }
 
@@ -66,7 +111,7 @@ void CKVLabel::Paint(HDC dc) {
         const int width = measured.right - measured.left;
         rect.right = rect.left + (maximumWidth > 0 && maximumWidth < width ? maximumWidth : width);
     }
-    DrawTextIn(dc, rect, opaqueBackground, 0);
+    DrawTextIn(dc, rect, opaqueBackground, ellipsisTail);
 }
 
 bool CKVLabel::OnMouseMove(WPARAM, POINT point) {

@@ -93,16 +93,18 @@ TEST(NineGridPieces, NineThreeOrNone) {
     EXPECT_TRUE(NineGridPieces(30, 20, target, 0, 0, 0, 0).empty());
 }
 
-TEST(ProgressPieces, CapsOutsideTheMiddleColumn) {
+TEST(ProgressPieces, CapsInsideThePartsWidth) {
     const SkinRect target{100, 10, 600, 29};  // 500 x 19, the login form's bar
-    // The bar at 0.5 with insets (30, 27, 0, 4): columns, the middle 250 wide starting 30 right of L.
+    // The bar at 0.5 with insets (30, 27, 0, 4): columns, the cap then the middle, 250 in all.
     const auto half = ProgressPieces(500, 19, target, 250, 30, 27, 0, 4, true);
     ASSERT_EQ(half.size(), 3u);
-    EXPECT_EQ((std::vector<int>{half[1].dx, half[1].dy, half[1].dw, half[1].dh}), (std::vector<int>{130, 10, 250, 19}));
+    EXPECT_EQ((std::vector<int>{half[1].dx, half[1].dy, half[1].dw, half[1].dh}), (std::vector<int>{130, 10, 220, 19}));
     EXPECT_EQ((std::vector<int>{half[1].sx, half[1].sw}), (std::vector<int>{30, 470}));
-    // At 1 the part spans the caps outside the whole width: 30 + 500 + 0 pixels from L.
+    // At 1 the part fills the rectangle and ends at its right edge, never past it.
     const auto full = ProgressPieces(500, 19, target, 500, 30, 27, 0, 4, true);
-    EXPECT_EQ(full[2].dx + full[2].dw - target.left, 530);
+    EXPECT_EQ(full[2].dx + full[2].dw - target.left, 500);
+    // Narrower than its caps: the caps alone, a middle column 0 wide.
+    EXPECT_EQ(ProgressPieces(500, 19, target, 20, 30, 27, 0, 4, true)[1].dw, 0);
     // At 0 only the caps: a middle column 0 wide.
     const auto none = ProgressPieces(500, 19, target, 0, 30, 27, 0, 4, true);
     EXPECT_EQ(none[1].dw, 0);
@@ -111,7 +113,7 @@ TEST(ProgressPieces, CapsOutsideTheMiddleColumn) {
     const auto background = ProgressPieces(500, 18, SkinRect{0, 0, 500, 20}, 500, 12, 27, 15, 4, false);
     ASSERT_EQ(background.size(), 3u);
     EXPECT_EQ((std::vector<int>{background[2].dx, background[2].dw, background[2].sx}),
-              (std::vector<int>{512, 15, 485}));
+              (std::vector<int>{485, 15, 485}));
     // No usable insets: the whole picture over the part's width.
     const auto whole = ProgressPieces(500, 18, SkinRect{0, 0, 500, 20}, 200, 0, 0, 0, 0, false);
     ASSERT_EQ(whole.size(), 1u);

@@ -45,6 +45,8 @@ TEST(VersionLabelFromBetaVer, FirstNonEmptyLine) {
     } cases[] = {
         {"\r\nbeta-3:7\r\n", L"[版本]v1.013.7"},
         {"\"beta-12:34\"", L"[版本]v1.0112.34"},
+        // What the reference operator publishes: nothing before the colon, so the label reads as a version.
+        {"beta-:2741", L"[版本]v1.01.2741"},
         {"no dash here", L""},
         {"beta-3", L""},
         {"", L""},

@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
 
 #include "base/build_hosts.h"
+#include "base/core/text.h"
 #include "app/global_module.h"
 #include "app/launcher.h"
 #include "forms/messages.h"
 #include "base/profile.h"
 #include "base/shell.h"
+#include "tests/win/canvas.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 
@@ -233,6 +236,64 @@ TEST_F(GameForm, ARequestFromAnotherProcessShowsItOverTheWorkAreaInPlaceOfTheLog
     ASSERT_EQ(RunBuiltProgram(L"winctl.exe", std::wstring(L"post ") + kClass + L" 1224"), 0u);
     EXPECT_TRUE(PumpUntil([&] { return !IsIconic(first); }));
     EXPECT_EQ(Game(), first);
+}
+
+TEST_F(GameForm, TheWindowButtonsAreRoundAndStayAboveTheStripsLineAndThePage) {
+    // Drawn as the window draws them, in every look: nothing on the strip's last row (its gold line) or
+    // below it, where the page begins; round like the other windows' buttons, so a square's corner is
+    // clear.
+    CFormGame& f = Form();
+    const int strip = f.titleStrip.rect.bottom;
+    for (CKVButton* button : {&f.closeButton, &f.maximizeButton, &f.minimizeButton, &f.trayButton}) {
+        for (int state : {0, 1}) {  // normal, hover
+            for (bool checked : {false, true}) {
+                if (checked && button != &f.maximizeButton) continue;
+                button->checked = checked;
+                button->SetState(state, false);
+                button->SetState(4, false);  // the look again, for the checked flag
+                Canvas canvas(f.titleStrip.rect.right, strip + 10);
+                button->Paint(canvas.dc);
+                const RECT r = button->rect;
+                for (int y = strip - 1; y < strip + 10; ++y)
+                    for (int x = r.left; x < r.right; ++x)
+                        ASSERT_EQ(canvas.At(x, y).a, 0) << button->rect.left << " state " << state << " at " << x << "," << y;
+                EXPECT_EQ(canvas.At(r.left + 3, r.top + 3).a, 0) << "round, at " << r.left;
+                EXPECT_GT(canvas.At((r.left + r.right) / 2, (r.top + r.bottom) / 2 - 1).a, 200) << "drawn, at " << r.left;
+            }
+        }
+        button->checked = false;
+        button->SetState(0, false);
+        button->SetState(4, false);
+    }
+}
+
+TEST_F(GameForm, TheLinksNamesHaveRoomInTheirPills) {
+    // The name's pixels are where the pill drawn with its name differs from the pill alone; they keep
+    // clear of the pill's ring above, below and at the sides.
+    for (CKVButton* link : {&Form().rechargeButton, &Form().officialSiteButton, &Form().giftCardButton,
+                            &Form().serviceButton}) {
+        const RECT r = link->rect;
+        const std::wstring name = link->GetText();
+        Canvas named(r.right, r.bottom);
+        link->Paint(named.dc);
+        link->SetText(L"", false);
+        Canvas bare(r.right, r.bottom);
+        link->Paint(bare.dc);
+        link->SetText(name, false);
+        RECT ink{r.right, r.bottom, r.left, r.top};
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const Bgra a = named.At(x, y), b = bare.At(x, y);
+                if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+                ink = RECT{std::min(ink.left, static_cast<LONG>(x)), std::min(ink.top, static_cast<LONG>(y)),
+                           std::max(ink.right, static_cast<LONG>(x + 1)), std::max(ink.bottom, static_cast<LONG>(y + 1))};
+            }
+        ASSERT_LT(ink.left, ink.right) << Utf8Of(name) << " is drawn";
+        EXPECT_GE(ink.top - r.top, 3) << Utf8Of(name) << " at " << Describe(ink);
+        EXPECT_GE(r.bottom - ink.bottom, 3) << Utf8Of(name) << " at " << Describe(ink);
+        EXPECT_GE(ink.left - r.left, 7) << Utf8Of(name) << " at " << Describe(ink);
+        EXPECT_GE(r.right - ink.right, 7) << Utf8Of(name) << " at " << Describe(ink);
+    }
 }
 
 TEST_F(GameForm, TheMaximiseButtonAndDoubleClicksOnTheTitleToggleBetweenWorkAreaAndCentredSize) {

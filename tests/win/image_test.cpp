@@ -1,19 +1,17 @@
 // Pictures from resources and the blits, drawn into memory and read back pixel by pixel.
 #include "ui/image.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "base/strings.h"
+#include "tests/win/canvas.h"
 #include "tests/win/test_support.h"
 #include "ui/kv_image.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Bgra {
-    int b, g, r, a;
-};
 
 Bgra PixelOf(const CImage& image, int x, int y) {
     const uint8_t* p = image.Bits() + static_cast<intptr_t>(y) * image.Pitch() + x * 4;
@@ -74,31 +72,6 @@ TEST(PremultiplyAlpha, OnlyThirtyTwoBitPictures) {
     EXPECT_FALSE(PremultiplyAlpha(plain, RECT{}, 0));
 }
 
-// A 32-bit top-down DIB to draw into.
-struct Canvas {
-    explicit Canvas(int width, int height) {
-        bitmap = CreateTopDownDib(width, height, reinterpret_cast<void**>(&bits));
-        dc = CreateCompatibleDC(nullptr);
-        previous = SelectObject(dc, bitmap);
-        stride = width * 4;
-    }
-    ~Canvas() {
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    Bgra At(int x, int y) const {
-        GdiFlush();
-        const uint8_t* p = bits + y * stride + x * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
-    HBITMAP bitmap;
-    HDC dc;
-    HGDIOBJ previous;
-    uint8_t* bits = nullptr;
-    int stride;
-};
-
 TEST(DrawNineGrid, KeepsTheCornersAndStretchesTheMiddle) {
     CImage image;
     ASSERT_TRUE(LoadPngResource(image, GetModuleHandleW(nullptr), 300, 0));  // 4 x 1
@@ -137,7 +110,7 @@ TEST(CKVProgressBar, MissingPicturesAreErrorsWithTheirTexts) {
     EXPECT_EQ(bar.GetTypeName(), L"KVProgressBar");
 }
 
-TEST(CKVProgressBar, TheBarFollowsItsProgressWithTheLoginWindowsInsets) {
+TEST(CKVProgressBar, TheBarFollowsItsProgressWithTheLoginWindowsInsetsAndStaysInItsRectangle) {
     HMODULE launcher = LoadLibraryExW((BinFolder() + L"KivoFerry.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(launcher, nullptr);
     for (float progress : {0.0f, 0.5f, 1.0f}) {
@@ -149,14 +122,20 @@ TEST(CKVProgressBar, TheBarFollowsItsProgressWithTheLoginWindowsInsets) {
         bar.progress = progress;
         Canvas canvas(600, 19);
         bar.Paint(canvas.dc);
-        // The bar is the bright (gold) part; the background is dark.
-        const int end = 30 + static_cast<int>(500 * progress);
+        // The bar is the bright (gold) part; the background is dark. Its cap is inside its width.
+        const int end = std::max(30, static_cast<int>(500 * progress));
         EXPECT_GT(canvas.At(15, 9).r, 150) << progress << ": the left cap is always drawn";
         if (progress > 0) {
             EXPECT_GT(canvas.At(end - 5, 9).r, 150) << progress;
         }
         if (progress < 1) {
             EXPECT_LT(canvas.At(end + 20, 9).r, 100) << progress;
+        }
+        // Nothing right of the rectangle: the form repaints only the rectangle when the bar shrinks,
+        // so anything drawn past it would stay on the screen.
+        for (int x = 500; x < 600; ++x) {
+            const Bgra outside = canvas.At(x, 9);
+            ASSERT_EQ(outside.r | outside.g | outside.b | outside.a, 0) << progress << " at x " << x;
         }
     }
     FreeLibrary(launcher);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/build_hosts.h"
+#include "base/core/text.h"
 #include "base/core/web_url.h"
 #include "base/folders.h"
 #include "app/global_module.h"
@@ -15,6 +16,7 @@
 #include "base/profile.h"
 #include "base/shell.h"
 #include "browser/script_call.h"
+#include "tests/win/canvas.h"
 #include "tests/win/control_events.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
@@ -283,6 +285,68 @@ TEST_F(LoginForm, TheUpdatesProgressAndStatusDriveTheBarAndTheLine) {
     PumpPending();
     EXPECT_EQ(Form().progressLabel.GetText(), steps[std::size(steps) - 1].line);
     EXPECT_FLOAT_EQ(Form().progressBar.progress, steps[std::size(steps) - 1].bar);
+}
+
+// The progress line as the label draws it, after a status and a progress at 45% and 1.2 MB/s.
+class ProgressLine {
+public:
+    ProgressLine(CGlobalModule& app, const std::wstring& status) : label_(app.formLogin.progressLabel) {
+        app.formLogin.tickSource = nullptr;
+        app.ShowUpdateProgress(0.45f, 1200);
+        app.ShowUpdateStatus(status, 1200);  // shown at once
+        label_.Paint(drawn_.dc);
+    }
+    // The brightness of each pixel in the `width` columns left of the label's right edge.
+    std::vector<int> RightEnd(int width) const {
+        const RECT r = label_.rect;
+        std::vector<int> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.right - width; x < r.right; ++x) pixels.push_back(Brightness(drawn_.At(x, y)));
+        return pixels;
+    }
+    // How many pixels of the label's text lie on the canvas, and as many of the text drawn unclipped.
+    int Lit() const { return CountLit(drawn_); }
+    int LitUnclipped() const {
+        Canvas whole(kWidth, kHeight);
+        SelectObject(whole.dc, label_.font);
+        SetBkMode(whole.dc, TRANSPARENT);
+        SetTextColor(whole.dc, label_.textColour);
+        RECT area = label_.rect;
+        DrawTextW(whole.dc, label_.GetText().c_str(), -1, &area, label_.format | DT_NOCLIP);
+        return CountLit(whole);
+    }
+
+private:
+    static constexpr int kWidth = 1100, kHeight = 600;
+    static int Brightness(const Bgra& pixel) { return pixel.r + pixel.g + pixel.b; }
+    static int CountLit(const Canvas& canvas) {
+        int count = 0;
+        for (int y = 520; y < kHeight; ++y)
+            for (int x = 700; x < kWidth; ++x) count += Brightness(canvas.At(x, y)) != 0;
+        return count;
+    }
+
+    CKVLabel& label_;
+    Canvas drawn_{kWidth, kHeight};
+};
+
+TEST_F(LoginForm, ALongFileNameIsCutInItsMiddleAndTheFiguresStayWhole) {
+    // The figures' own pixels: the line with no file name, right-aligned in the label. A longer line
+    // ends with the same pixels.
+    const int figuresWidth = 100;  // "45.00%  1.20 MB/s" and more, at the label's font
+    const std::vector<int> figures = ProgressLine(*app_, L"").RightEnd(figuresWidth);
+    ASSERT_NE(std::count(figures.begin(), figures.end(), 0), static_cast<long>(figures.size())) << "text was drawn";
+    for (const std::wstring& name : std::vector<std::wstring>{L"zuRelease/res/scene/map_0012.pak",
+                                    L"zuRelease/res/scene/" + std::wstring(200, L'x') + L"/map_0012.pak"}) {
+        const ProgressLine line(*app_, name);
+        EXPECT_TRUE(line.RightEnd(figuresWidth) == figures) << Utf8Of(name);
+    }
+}
+
+TEST_F(LoginForm, TheProgressLineKeepsEveryPixelOfItsLastGlyph) {
+    const ProgressLine line(*app_, L"正在下载");
+    ASSERT_GT(line.LitUnclipped(), 0);
+    EXPECT_EQ(line.Lit(), line.LitUnclipped());
 }
 
 TEST_F(LoginForm, ExeLinksOpenInTheSystemBrowserAndTheLoginPageStays) {

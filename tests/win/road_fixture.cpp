@@ -114,7 +114,7 @@ void RoadTest::Publish(const std::map<std::wstring, std::string>& files, const P
                                    L" --special *.dat --miniver \"" + serverFolder_ + L"miniver_v" +
                                    Wide(versions.pack) + L".ini\"" + (debug ? L" --debug" : L"");
     ASSERT_EQ(RunBuiltProgram(L"kf_publish.exe", arguments), 0u);
-    Serve(L"swf\\config_as\\betaVer.txt", "beta-1:0");
+    Serve(L"swf\\config_as\\betaVer.txt", "beta-:2741");
 }
 
 std::wstring RoadTest::LoginUrl(const std::string& extra) const {

@@ -59,38 +59,6 @@ def button(w, h, top, bottom, border, radius=4, glyph=None, glyph_colour=WHITE):
     return pixel
 
 
-def cross(x, y, w, h):
-    u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
-    return abs(u) < 0.22 and abs(v) < 0.22 and (abs(u - v) < 0.06 or abs(u + v) < 0.06)
-
-
-def dash(x, y, w, h):
-    u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
-    return abs(u) < 0.22 and abs(v) < 0.05
-
-
-def square(x, y, w, h):
-    u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
-    return max(abs(u), abs(v)) < 0.22 and max(abs(u), abs(v)) > 0.15
-
-
-def into_tray(x, y, w, h):
-    """An arrow down onto a bar."""
-    u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
-    bar = abs(u) < 0.22 and abs(v - 0.2) < 0.04
-    stem = abs(u) < 0.04 and -0.24 < v < 0.04
-    head = -0.06 < v < 0.1 and abs(u) < 0.1 - v
-    return bar or stem or head
-
-
-def restore_windows(x, y, w, h):
-    """Two overlapping window outlines: back to the window's own size."""
-    u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
-    front = max(abs(u + 0.05), abs(v - 0.05))
-    back = max(abs(u - 0.06), abs(v + 0.06))
-    return 0.09 < front < 0.15 or (0.09 < back < 0.15 and front >= 0.15)
-
-
 def menu_lines(x, y, w, h):
     u, v = (x + 0.5) / w - 0.5, (y + 0.5) / h - 0.5
     return abs(u) < 0.16 and min(abs(v + 0.25), abs(v), abs(v - 0.25)) < 0.05
@@ -362,18 +330,48 @@ def crest_tile(w, h, look):
     return pixel
 
 
+def tray_arrow(u, v):
+    """An arrow down onto a bar: into the tray."""
+    bar = abs(u) < 5.5 and abs(v - 5) < 1
+    stem = abs(u) < 1.1 and -6 < v < 0
+    head = -2.5 < v < 2.5 and abs(u) < (2.5 - v) * 0.85
+    return bar or stem or head
+
+
+def outline(u, v, half, thickness):
+    d = max(abs(u), abs(v))
+    return half - thickness < d < half
+
+
+def restore_squares(u, v):
+    """Two overlapping window outlines: back to the window's own size."""
+    front = outline(u + 1.3, v - 1.3, 4, 1.5)
+    behind = outline(u - 1.5, v + 1.5, 4, 1.5) and max(abs(u + 1.3), abs(v - 1.3)) >= 4
+    return front or behind
+
+
+def maximise_square(u, v):
+    return outline(u, v - 0.5, 4.8, 1.3) or (abs(u) < 4.8 and -4.3 < v < -2.8)
+
+
+# The game window's buttons sit at top 1 on its 27-pixel strip, whose last row is a gold line and below
+# which the page begins: their circles keep to the picture's rows 1 to 24.
+GAME_BUTTON_RADIUS = 11.5
+
+
 def game_window_pictures(normal, hover, gold_hover):
-    """The game window's title strip (219) with its crest (204); its window buttons, normal and hover:
-    tray (184, 185), close (186, 187), maximise (205, 206: the restore look it shows while maximised;
-    209, 210: the maximise look, which the toolkit loads as a button's checked pictures) and minimise
-    (207, 208); and its pills, normal and hover: the four links (202/203, 211/212, 213/214, 215/216,
-    named by the window's text) and the tools menu (217/218)."""
+    """The game window's title strip (219) with its crest (204); its window buttons, round like the
+    login window's, normal and hover: tray (184, 185), close (186, 187), maximise (205, 206: the restore
+    look it shows while maximised; 209, 210: the maximise look, which the toolkit loads as a button's
+    checked pictures) and minimise (207, 208); and its pills, normal and hover: the four links (202/203,
+    211/212, 213/214, 215/216, named by the window's text) and the tools menu (217/218)."""
     p = {}
-    for ids, size, glyph in (((184, 185), (27, 27), into_tray), ((186, 187), (28, 27), cross),
-                             ((205, 206), (27, 27), restore_windows), ((207, 208), (28, 27), dash),
-                             ((209, 210), (27, 27), square)):
-        p[ids[0]] = size + (button(*size, *normal, GREY, glyph=glyph),)
-        p[ids[1]] = size + (button(*size, *hover, GOLD, glyph=glyph),)
+    for ids, (w, h), glyph in (((184, 185), (27, 27), tray_arrow), ((186, 187), (28, 27), close_cross),
+                               ((205, 206), (27, 27), restore_squares), ((207, 208), (28, 27), minimise_dash),
+                               ((209, 210), (27, 27), maximise_square)):
+        centre = (w / 2, 12.5)
+        for ident, look in zip(ids, ("normal", "hover")):
+            p[ident] = (w, h, medallion(centre, GAME_BUTTON_RADIUS, 1.5, look, glyph))
     for ident in (202, 211, 213, 215, 217):
         glyph = menu_lines if ident == 217 else None
         p[ident] = (38, 18, button(38, 18, *normal, GREY, radius=9, glyph=glyph))

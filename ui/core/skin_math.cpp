@@ -62,10 +62,13 @@ std::vector<GridPiece> ProgressPieces(int W, int H, const SkinRect& target, int 
     const bool columns = isBar ? h > 0 : (0 < h && h < W && h < w);
     const bool rows = 0 < v && v < H && v < B - T;
     if (columns) {
+        // The caps lie inside the part, so that it never leaves the control's rectangle: at full width
+        // it fills the rectangle exactly, and however small, it keeps its two caps.
+        const int middle = std::max(0, w - h);
         return {
             {L, T, l, B - T, 0, 0, l, H},
-            {L + l, T, w, B - T, l, 0, W - l - r, H},
-            {L + l + w, T, r, B - T, W - r, 0, r, H},
+            {L + l, T, middle, B - T, l, 0, W - l - r, H},
+            {L + l + middle, T, r, B - T, W - r, 0, r, H},
         };
     }
     if (rows) {

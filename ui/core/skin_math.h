@@ -31,7 +31,8 @@ struct GridPiece {
 // bottom insets) unscaled: nine, or three columns or rows when only one split fits, or none when
 // neither does (the caller then draws the whole picture its own way).
 // The pieces of one part of the progress bar: a width x height picture drawn `partWidth` wide from the
-// target's left edge. Three columns (caps outside the middle) when the horizontal insets apply, three
+// target's left edge. Three columns (the caps inside the part's width, never narrower than the two
+// caps together) when the horizontal insets apply, three
 // rows when only the vertical ones do, else the whole picture. The bar's columns apply whenever
 // left + right > 0; the background's need 0 < left + right < width and left + right < partWidth.
 std::vector<GridPiece> ProgressPieces(int width, int height, const SkinRect& target, int partWidth, int left, int top,
