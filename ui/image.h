@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "base/unique_handle.h"
+
 class CImage {
 public:
     CImage();
@@ -16,7 +18,7 @@ public:
     CImage& operator=(const CImage& other);
 
     bool IsNull() const { return !bitmap_; }
-    HBITMAP Bitmap() const { return bitmap_ ? bitmap_->handle : nullptr; }
+    HBITMAP Bitmap() const { return bitmap_ ? bitmap_->get() : nullptr; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     int BitsPerPixel() const { return bitsPerPixel_; }
@@ -39,14 +41,9 @@ public:
     bool PlainBlit(HDC target) const;
 
 private:
-    struct Owned {
-        explicit Owned(HBITMAP bitmap) : handle(bitmap) {}
-        ~Owned() { DeleteObject(handle); }
-        HBITMAP handle;
-    };
     void Describe(HBITMAP bitmap);
 
-    std::shared_ptr<Owned> bitmap_;
+    std::shared_ptr<UniqueBitmap> bitmap_;
     int width_ = 0, height_ = 0, bitsPerPixel_ = 0, pitch_ = 0;
     uint8_t* bits_ = nullptr;
     bool hasAlpha_ = false;
