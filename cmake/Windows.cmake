@@ -42,9 +42,10 @@ add_library(kf_base STATIC
   base/shell.cpp
   base/strings.cpp
   base/ui_tasks.cpp
+  base/unique_com.cpp
 )
 target_include_directories(kf_base PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(kf_base PUBLIC kf_core wininet shlwapi shell32 ole32 oleaut32 uuid user32 advapi32)
+target_link_libraries(kf_base PUBLIC kf_core wininet shlwapi shell32 ole32 oleaut32 uuid user32 advapi32 gdi32 gdiplus)
 
 add_library(kf_net STATIC
   net/download_attempt.cpp

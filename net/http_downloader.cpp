@@ -18,9 +18,7 @@ void Notify(DownloadTask& task, int event, int a, int b) {
 DownloadWorker::DownloadWorker(HTTPDownloader* pool)
     : wakeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)), pool_(pool) {}
 
-DownloadWorker::~DownloadWorker() {
-    if (wakeEvent) CloseHandle(wakeEvent);
-}
+DownloadWorker::~DownloadWorker() = default;
 
 bool DownloadWorker::Launch() { return wakeEvent && holder.Start(&RunWorker, this); }
 
@@ -34,7 +32,7 @@ void DownloadWorker::Run() {
             continue;
         }
         ++pool_->waiting_;
-        WaitForSingleObject(wakeEvent, 10000);
+        WaitForSingleObject(wakeEvent.get(), 10000);
         --pool_->waiting_;
     }
 }
@@ -64,12 +62,9 @@ void DownloadWorker::ServeTask(DownloadTask& task) {
     if (!stopped && !Stopping()) Notify(task, DL_EVENT_FINISHED, result, 0);
 }
 
-HTTPDownloader::HTTPDownloader(int workerCount) : workerCount_(workerCount) { InitializeCriticalSection(&queueLock_); }
+HTTPDownloader::HTTPDownloader(int workerCount) : workerCount_(workerCount) {}
 
-HTTPDownloader::~HTTPDownloader() {
-    Stop();
-    DeleteCriticalSection(&queueLock_);
-}
+HTTPDownloader::~HTTPDownloader() { Stop(); }
 
 bool HTTPDownloader::Start() {
     if (started_) return true;
@@ -86,56 +81,49 @@ void HTTPDownloader::Stop() {
     // worker waiting on the network is woken by the end of its request.
     for (auto& worker : workers_) {
         worker->holder.stop = 1;
-        SetEvent(worker->wakeEvent);
+        SetEvent(worker->wakeEvent.get());
         worker->CloseRequestForStop();
     }
     for (auto& worker : workers_) {
-        HANDLE& thread = worker->holder.thread;
-        if (WaitForSingleObject(thread, 5000) == WAIT_TIMEOUT) {
-            TerminateThread(thread, 0);
+        UniqueKernelHandle& thread = worker->holder.thread;
+        if (WaitForSingleObject(thread.get(), 5000) == WAIT_TIMEOUT) {
+            TerminateThread(thread.get(), 0);
             ++forcedStops_;
         }
-        CloseHandle(thread);
-        thread = nullptr;
+        thread.reset();
     }
     workers_.clear();
     started_ = false;
     // A worker ended by force never said it was done.
-    EnterCriticalSection(&queueLock_);
+    std::lock_guard<std::mutex> hold(queueLock_);
     serving_ = 0;
-    LeaveCriticalSection(&queueLock_);
 }
 
 int HTTPDownloader::AddTask(const DownloadTask& task) {
     auto copy = std::make_unique<DownloadTask>(CopyForQueue(task));
-    EnterCriticalSection(&queueLock_);
-    queue_.push_back(std::move(copy));
-    LeaveCriticalSection(&queueLock_);
-    for (auto& worker : workers_) SetEvent(worker->wakeEvent);
+    {
+        std::lock_guard<std::mutex> hold(queueLock_);
+        queue_.push_back(std::move(copy));
+    }
+    for (auto& worker : workers_) SetEvent(worker->wakeEvent.get());
     return 1;
 }
 
 std::unique_ptr<DownloadTask> HTTPDownloader::TakeTask() {
-    std::unique_ptr<DownloadTask> task;
-    EnterCriticalSection(&queueLock_);
-    if (!queue_.empty()) {
-        task = std::move(queue_.front());
-        queue_.pop_front();
-        ++serving_;
-    }
-    LeaveCriticalSection(&queueLock_);
+    std::lock_guard<std::mutex> hold(queueLock_);
+    if (queue_.empty()) return nullptr;
+    std::unique_ptr<DownloadTask> task = std::move(queue_.front());
+    queue_.pop_front();
+    ++serving_;
     return task;
 }
 
 void HTTPDownloader::TaskDone() {
-    EnterCriticalSection(&queueLock_);
+    std::lock_guard<std::mutex> hold(queueLock_);
     --serving_;
-    LeaveCriticalSection(&queueLock_);
 }
 
 bool HTTPDownloader::Idle() {
-    EnterCriticalSection(&queueLock_);
-    const bool idle = queue_.empty() && serving_ == 0;
-    LeaveCriticalSection(&queueLock_);
-    return idle;
+    std::lock_guard<std::mutex> hold(queueLock_);
+    return queue_.empty() && serving_ == 0;
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/unique_handle.h"
+
 // Raised by PlainHttpGet::Get; callers must catch it.
 enum HttpInterfaceError : int {
     HTTP_ERROR_OPEN = 1,         // no internet handle, or the request could not be created
@@ -30,7 +32,7 @@ public:
 private:
     void CloseHandles();
 
-    void* internet_ = nullptr;
-    void* connect_ = nullptr;
-    void* request_ = nullptr;
+    UniqueInternet internet_;
+    UniqueInternet connect_;
+    UniqueInternet request_;
 };

@@ -14,17 +14,20 @@ int MeasureRight(HDC dc, const std::wstring& text, RECT area, UINT format) {
 
 CKVLabel::CKVLabel() { typeName = L"CKVLabel"; }
 
-CKVLabel::~CKVLabel() {
-    if (font) DeleteObject(font);
-}
+CKVLabel::~CKVLabel() = default;
 
 HFONT CKVLabel::Font() {
-    if (font && !fontDirty) return font;
-    if (font) DeleteObject(font);
-    font = CreateFontW(fontHeight, 0, 0, 0, weight, FALSE, underline, FALSE, 0, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, fontQuality, FF_SWISS, fontFace.c_str());
+    if (font && !fontDirty) return font.get();
+    font.reset(CreateFontW(fontHeight, 0, 0, 0, weight, FALSE, underline, FALSE, 0, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, fontQuality, FF_SWISS, fontFace.c_str()));
     fontDirty = false;
-    return font;
+    return font.get();
+}
+
+RECT CKVLabel::Measure(HDC dc, RECT area, UINT textFormat) {
+    const UniqueSelection selected = SelectInto(dc, Font());
+    DrawTextW(dc, text.c_str(), -1, &area, textFormat | DT_CALCRECT);
+    return area;
 }
 
 void CKVLabel::WidenForMeasuring() {
@@ -36,11 +39,12 @@ void CKVLabel::Redraw(bool redraw) {
 }
 
 void CKVLabel::DrawTextIn(HDC dc, RECT area, bool background, int tail) {
-    const int saved = SaveDC(dc);
+    // The font leaves the DC first, then its colours and modes come back.
+    const UniqueSavedDc saved = SaveDcState(dc);
+    const UniqueSelection selected = SelectInto(dc, Font());
     SetBkMode(dc, background ? OPAQUE : TRANSPARENT);
     if (background) ::SetBkColor(dc, backgroundColour);
     ::SetTextColor(dc, enabled ? textColour : disabledColour);
-    SelectObject(dc, Font());
     RECT measured = area;
     DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
     const int textHeight = measured.bottom - measured.top;
@@ -52,17 +56,12 @@ void CKVLabel::DrawTextIn(HDC dc, RECT area, bool background, int tail) {
     area.top += margin;
     area.bottom -= margin;
     DrawTextW(dc, shown.c_str(), -1, &area, format);
-    RestoreDC(dc, saved);
 }
 
 void CKVLabel::Paint(HDC dc) {
     if (!visible) return;
     if (autoWidth) {
-        const int saved = SaveDC(dc);
-        SelectObject(dc, Font());
-        RECT measured = rect;
-        DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
-        RestoreDC(dc, saved);
+        const RECT measured = Measure(dc, rect, format);
         const int width = measured.right - measured.left;
         rect.right = rect.left + (maximumWidth > 0 && maximumWidth < width ? maximumWidth : width);
     }
@@ -152,10 +151,7 @@ void CKVLabel::SetBkColor(COLORREF colour, bool opaque) {
     Invalidate();
 }
 
-void CKVLabel::SetFont(HFONT newFont) {
-    if (font) DeleteObject(font);
-    font = newFont;
-}
+void CKVLabel::SetFont(HFONT newFont) { font.reset(newFont); }
 
 void CKVLabel::SetFormat(UINT newFormat) {
     format = newFormat;
@@ -169,13 +165,7 @@ void CKVLabel::SetAutoWidth(bool on, int maximum) {
 
 int CKVLabel::GetTextWidth() {
     if (cachedWidth >= 0) return cachedWidth;
-    HDC dc = GetDC(hostWindow);
-    const int saved = SaveDC(dc);
-    SelectObject(dc, Font());
-    RECT measured{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT);
-    RestoreDC(dc, saved);
-    ReleaseDC(hostWindow, dc);
+    const RECT measured = Measure(GetWindowDc(hostWindow).get(), RECT{0, 0, 0, 0}, 0);
     int width = measured.right - measured.left;
     if (maximumWidth > 0 && maximumWidth < width) width = maximumWidth;
     cachedWidth = width;

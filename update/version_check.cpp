@@ -36,8 +36,7 @@ bool StartElevated(const std::wstring& upgraderPath) {
         if (!CreateProcessW(upgraderPath.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
                             CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process))
             return false;
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        const UniqueKernelHandle thread(process.hThread), started(process.hProcess);  // nothing waits for the upgrader
         return true;
     }
     SHELLEXECUTEINFOW execute = {};

@@ -303,10 +303,8 @@ TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     const bool before = IsRunAtLogon();
     SetRunAtLogon(false);
     auto checked = [&] {
-        const HMENU menu = Form().LoadToolsMenu();
-        const bool on = GetMenuState(GetSubMenu(menu, 0), IDM_TOOLS_AUTORUN, MF_BYCOMMAND) & MF_CHECKED;
-        DestroyMenu(menu);
-        return on;
+        const UniqueMenu menu = Form().LoadToolsMenu();
+        return (GetMenuState(GetSubMenu(menu.get(), 0), IDM_TOOLS_AUTORUN, MF_BYCOMMAND) & MF_CHECKED) != 0;
     };
     EXPECT_FALSE(checked());
     {
