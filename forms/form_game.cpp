@@ -163,7 +163,7 @@ void CFormGame::ShowToolsMenu() {
 void CFormGame::RunToolsCommand(UINT command) {
     switch (command) {
         case kToolsRefresh: view.Refresh(); break;
-        case kToolsRunAtLogon: SetRunAtLogon(!IsRunAtLogon()); break;
+        case kToolsRunAtLogon: SetAutorun(!IsRunAtLogon()); break;
         case kToolsClearCache:
             ClearUrlCache();
             ShowMessageBox(window, L"缓存清理完毕！", L"提示", MB_OK);

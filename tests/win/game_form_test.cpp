@@ -301,7 +301,7 @@ TEST_F(GameForm, OnlyARestoredWindowIsDraggedByItsTitle) {
 
 TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     const bool before = IsRunAtLogon();
-    SetRunAtLogon(false);
+    SetAutorun(false);
     auto checked = [&] {
         const HMENU menu = Form().LoadToolsMenu();
         const bool on = GetMenuState(GetSubMenu(menu, 0), kToolsRunAtLogon, MF_BYCOMMAND) & MF_CHECKED;
@@ -323,7 +323,7 @@ TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     EXPECT_TRUE(checked());
     Form().RunToolsCommand(kToolsRunAtLogon);
     EXPECT_FALSE(IsRunAtLogon()) << "twice leaves the Run key as it was";
-    SetRunAtLogon(before);
+    SetAutorun(before);
 
     const std::wstring cached = OperatorUrl(L"/cached/") + std::to_wstring(GetTickCount());
     ASSERT_TRUE(AddToUrlCache(cached));
