@@ -163,7 +163,7 @@ void CFormGame::ShowToolsMenu() {
 void CFormGame::RunToolsCommand(UINT command) {
     switch (command) {
         case IDM_TOOLS_REFRESH: view.Refresh(); break;
-        case IDM_TOOLS_AUTORUN: SetRunAtLogon(!IsRunAtLogon()); break;
+        case IDM_TOOLS_AUTORUN: SetAutorun(!IsRunAtLogon()); break;
         case IDM_TOOLS_CLEAR_CACHE:
             ClearUrlCache();
             ShowMessageBox(window, L"缓存清理完毕！", L"提示", MB_OK);

@@ -64,6 +64,12 @@ void ResolveTargetName(DownloadTask& task) {
     task.nameFromUrl = task.uniqueNameFromUrl = false;
 }
 
+// Ends an attempt with `result`, keeping the system's error of the call that just failed.
+int Failed(DownloadTask& task, int result) {
+    task.systemError = GetLastError();
+    return result;
+}
+
 // An attempt's request, held by its worker for as long as the attempt runs so that Stop can close it;
 // closed when the attempt ends unless Stop has already.
 class PublishedRequest {
@@ -101,29 +107,34 @@ void DownloadWorker::CloseRequestForStop() {
 }
 
 int DownloadWorker::Download(DownloadTask& task) {
+    task.systemError = task.httpStatus = task.contentLength = 0;
     CrackedUrl parts;
-    if (!CrackUrl(task.url, parts)) return DL_CONNECT_FAILED;
+    if (!CrackUrl(task.url, parts)) return Failed(task, DL_CONNECT_FAILED);
     UniqueInternet session(InternetOpenW(L"HTTPDownloader", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session) return DL_CONNECT_FAILED;
+    if (!session) return Failed(task, DL_CONNECT_FAILED);
     if (Stopping()) return DL_STOPPED;
     UniqueInternet connection(InternetConnectW(session.get(), parts.host, parts.port, parts.user, parts.password,
                                                INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return DL_CONNECT_FAILED;
+    if (!connection) return Failed(task, DL_CONNECT_FAILED);
     if (Stopping()) return DL_STOPPED;
-    const PublishedRequest request(*this, OpenRequest(connection.get(), task, parts.path));
-    if (!request) return DL_REQUEST_FAILED;
+    UniqueInternet opened(OpenRequest(connection.get(), task, parts.path));
+    if (!opened) return Failed(task, DL_REQUEST_FAILED);
+    const PublishedRequest request(*this, std::move(opened));
     if (Stopping()) return DL_STOPPED;
     void* body = task.postData ? const_cast<char*>(task.postData->data()) : nullptr;
     const DWORD bodyLength = task.postData ? static_cast<DWORD>(task.postLength) : 0;
-    if (!HttpSendRequestW(request.get(), nullptr, 0, body, bodyLength)) return DL_REQUEST_FAILED;
+    if (!HttpSendRequestW(request.get(), nullptr, 0, body, bodyLength)) return Failed(task, DL_REQUEST_FAILED);
     if (Stopping()) return DL_STOPPED;
 
     DWORD status = 0;
-    if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, status) || status >= 400) return DL_BAD_RESPONSE;
+    if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, status)) return Failed(task, DL_BAD_RESPONSE);
+    task.httpStatus = status;
+    if (status >= 400) return DL_BAD_RESPONSE;
     if (task.savePath.empty()) return DL_OK;
     ResolveTargetName(task);
     DWORD contentLength = 0;
-    if (!QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) return DL_BAD_RESPONSE;
+    if (!QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) return Failed(task, DL_BAD_RESPONSE);
+    task.contentLength = contentLength;
     if (Stopping()) return DL_STOPPED;
     return ReceiveBody(task, request.get(), contentLength);
 }
@@ -137,14 +148,14 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
     } else {
         file.reset(CreateFileW(task.savePath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
                                nullptr));
-        if (!file) return DL_FILE_CREATE_FAILED;
+        if (!file) return Failed(task, DL_FILE_CREATE_FAILED);
     }
     DWORD remaining = contentLength;
     while (remaining > 0) {
         if (Stopping()) return DL_STOPPED;
         DWORD read = 0;
         const DWORD wanted = std::min<DWORD>(sizeof buffer_, remaining);
-        if (!InternetReadFile(request, buffer_, wanted, &read)) return DL_READ_FAILED;
+        if (!InternetReadFile(request, buffer_, wanted, &read)) return Failed(task, DL_READ_FAILED);
         // The connection ended before the announced length arrived.
         if (read == 0) return DL_READ_FAILED;
         read = std::min(read, remaining);
@@ -156,7 +167,8 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
             }
         } else {
             DWORD written = 0;
-            if (!WriteFile(file.get(), buffer_, read, &written, nullptr) || written != read) return DL_WRITE_FAILED;
+            if (!WriteFile(file.get(), buffer_, read, &written, nullptr) || written != read)
+                return Failed(task, DL_WRITE_FAILED);
         }
         remaining -= read;
         if (task.callback) task.callback(&task, DL_EVENT_PROGRESS, static_cast<int>(contentLength), static_cast<int>(read));

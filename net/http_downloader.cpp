@@ -1,6 +1,7 @@
 #include "net/http_downloader.h"
 
 #include "net/core/url_parts.h"
+#include "net/download_log.h"
 
 namespace {
 
@@ -48,14 +49,17 @@ bool DownloadWorker::PauseBetweenAttempts() {
 
 void DownloadWorker::ServeTask(DownloadTask& task) {
     Notify(task, DL_EVENT_STARTED, 0, 0);
+    const uint64_t started = GetTickCount64();
     int result = DL_STOPPED;
     bool stopped = Stopping();
     for (int attempt = 0; !stopped && attempt <= task.retries; ++attempt) {
         if (task.urlCount != 0 && !task.urls.empty()) task.url = MirrorForAttempt(task.urls, attempt);
         result = Download(task);
         if (result == DL_OK) break;
+        LogFailedAttempt(task, attempt, result);
         stopped = Stopping() || (attempt < task.retries && !PauseBetweenAttempts());
     }
+    LogTaskEnd(task, result, GetTickCount64() - started);
     // The failed target goes before the callback hears of the end, so that a callback which queues the
     // same target again cannot lose the new file to this deletion.
     if (result != DL_OK && !task.savePath.empty() && task.deleteOnFailure) DeleteFileW(task.savePath.c_str());

@@ -301,7 +301,7 @@ TEST_F(GameForm, OnlyARestoredWindowIsDraggedByItsTitle) {
 
 TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     const bool before = IsRunAtLogon();
-    SetRunAtLogon(false);
+    SetAutorun(false);
     auto checked = [&] {
         const UniqueMenu menu = Form().LoadToolsMenu();
         return (GetMenuState(GetSubMenu(menu.get(), 0), IDM_TOOLS_AUTORUN, MF_BYCOMMAND) & MF_CHECKED) != 0;
@@ -321,7 +321,7 @@ TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     EXPECT_TRUE(checked());
     Form().RunToolsCommand(IDM_TOOLS_AUTORUN);
     EXPECT_FALSE(IsRunAtLogon()) << "twice leaves the Run key as it was";
-    SetRunAtLogon(before);
+    SetAutorun(before);
 
     const std::wstring cached = OperatorUrl(L"/cached/") + std::to_wstring(GetTickCount());
     ASSERT_TRUE(AddToUrlCache(cached));
