@@ -43,7 +43,7 @@ void WriteIniString(const std::wstring& section, const std::wstring& key, const 
 }
 
 // Each call asks for the least access it needs: a policy or a security product may refuse more.
-void SetRunAtLogon(bool on) {
+void SetAutorun(bool on) {
     const std::wstring program = on ? GetModulePath() : std::wstring();
     if (on && program.empty()) return;
     UniqueRegKey key;

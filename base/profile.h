@@ -12,5 +12,5 @@ void WriteIniString(const std::wstring& section, const std::wstring& key, const 
                     const std::wstring& file = std::wstring());
 
 // HKCU\...\Run "Duskreach" = "\"<launcher path>\" /autorun".
-void SetRunAtLogon(bool on);
+void SetAutorun(bool on);
 bool IsRunAtLogon();

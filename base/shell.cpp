@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/core/web_url.h"
+#include "base/unique_handle.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void ClearUrlCache() {
     // any other failure, or two in a row, ends the walk.
     constexpr DWORD kMaxEntryBytes = 1 << 20;
     DWORD size = 4096;
-    HANDLE find = nullptr;
+    UniqueUrlCacheFind find;
     int failuresInRow = 0;
     while (failuresInRow < 2 && size <= kMaxEntryBytes) {
         std::vector<BYTE> buffer(std::max<DWORD>(size, sizeof(INTERNET_CACHE_ENTRY_INFOW)));
@@ -53,10 +54,10 @@ void ClearUrlCache() {
         DWORD got = static_cast<DWORD>(buffer.size());
         bool found;
         if (!find) {
-            find = FindFirstUrlCacheEntryW(nullptr, entry, &got);
-            found = find != nullptr;
+            find.reset(FindFirstUrlCacheEntryW(nullptr, entry, &got));
+            found = static_cast<bool>(find);
         } else {
-            found = FindNextUrlCacheEntryW(find, entry, &got) != FALSE;
+            found = FindNextUrlCacheEntryW(find.get(), entry, &got) != FALSE;
         }
         if (found) {
             DeleteUrlCacheEntryW(entry->lpszSourceUrlName);
@@ -68,5 +69,4 @@ void ClearUrlCache() {
         ++failuresInRow;
         size = got;
     }
-    if (find) FindCloseUrlCache(find);
 }

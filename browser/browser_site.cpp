@@ -138,7 +138,7 @@ class BrowserHost::Site : public IOleClientSite,
                           public IOleInPlaceFrame,
                           public Counted<Site> {
 public:
-    Site(HWND window, BrowserSiteEvents* events) : window_(window), handler_(new UIHandler(events, false)) {}
+    Site(HWND window, BrowserSiteEvents* events) : window_(window) { handler_.reset(new UIHandler(events, false)); }
     void Detach() { handler_->Detach(); }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -202,12 +202,10 @@ public:
     STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
     STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
-    ~Site() override { handler_->Release(); }
-
 private:
 
     HWND window_;
-    UIHandler* handler_;
+    ComPtr<UIHandler> handler_;
 };
 
 STDMETHODIMP BrowserHost::Site::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
@@ -296,13 +294,13 @@ HRESULT BrowserHost::EventSink::Deliver(DISPID id, const DISPPARAMS* params) {
 
 std::unique_ptr<BrowserHost> BrowserHost::Create(HWND window, BrowserSiteEvents* events) {
     std::unique_ptr<BrowserHost> host(new BrowserHost);
-    host->site_ = new Site(window, events);
-    host->sink_ = new EventSink(events);
-    host->documentHandler_ = new UIHandler(events, true);
+    host->site_.reset(new Site(window, events));
+    host->sink_.reset(new EventSink(events));
+    host->documentHandler_.reset(new UIHandler(events, true));
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 host->object_.put_void())))
         return nullptr;
-    IOleClientSite* site = static_cast<IOleClientSite*>(host->site_);
+    IOleClientSite* site = static_cast<IOleClientSite*>(host->site_.get());
     host->object_->SetClientSite(site);
     OleSetContainedObject(host->object_.get(), TRUE);
     RECT client;
@@ -314,17 +312,12 @@ std::unique_ptr<BrowserHost> BrowserHost::Create(HWND window, BrowserSiteEvents*
     ComPtr<IConnectionPointContainer> points = host->browser_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
     ComPtr<IConnectionPoint> point;
     if (points && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, point.put())) &&
-        SUCCEEDED(point->Advise(static_cast<IDispatch*>(host->sink_), &host->cookie_)))
+        SUCCEEDED(point->Advise(static_cast<IDispatch*>(host->sink_.get()), &host->cookie_)))
         host->connected_ = true;
     return host;
 }
 
-BrowserHost::~BrowserHost() {
-    Shut();
-    if (documentHandler_) documentHandler_->Release();
-    if (sink_) sink_->Release();
-    if (site_) site_->Release();
-}
+BrowserHost::~BrowserHost() { Shut(); }
 
 void BrowserHost::Shut() {
     if (sink_) sink_->Detach();
@@ -360,5 +353,5 @@ void BrowserHost::InstallDocumentHandler() {
     ComPtr<IDispatch> document;
     if (FAILED(browser_->get_Document(document.put())) || !document) return;
     ComPtr<ICustomDoc> custom = document.As<ICustomDoc>(__uuidof(ICustomDoc));
-    if (custom) custom->SetUIHandler(documentHandler_);
+    if (custom) custom->SetUIHandler(documentHandler_.get());
 }

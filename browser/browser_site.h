@@ -55,11 +55,12 @@ private:
     class Site;
     class EventSink;
     class UIHandler;
-    Site* site_ = nullptr;
-    EventSink* sink_ = nullptr;
-    UIHandler* documentHandler_ = nullptr;
     ComPtr<IOleObject> object_;
     ComPtr<IWebBrowser2> browser_;
+    // Declared after the control, so that Shut has cut them off and they are released before it.
+    ComPtr<Site> site_;
+    ComPtr<EventSink> sink_;
+    ComPtr<UIHandler> documentHandler_;
     DWORD cookie_ = 0;
     bool connected_ = false;
 };

@@ -7,6 +7,7 @@
 #include "base/build_hosts.h"
 #include "base/core/edge_guard.h"
 #include "base/core/web_url.h"
+#include "base/unique_com.h"
 #include "browser/core/url_rules.h"
 
 namespace {
@@ -25,36 +26,6 @@ void RegisterViewClass(HINSTANCE instance, WNDPROC procedure) {
     viewClass.lpszClassName = kViewClass;
     RegisterClassExW(&viewClass);
 }
-
-// A variant holding a BSTR copy of `text`, freed with the variant.
-struct TextVariant {
-    explicit TextVariant(const wchar_t* text) {
-        VariantInit(&value);
-        value.vt = VT_BSTR;
-        value.bstrVal = SysAllocString(text);
-    }
-    ~TextVariant() { VariantClear(&value); }
-    VARIANT value;
-};
-
-// The bytes of a form body up to its first zero byte, as the control's post data.
-struct PostData {
-    explicit PostData(const char* body) {
-        VariantInit(&value);
-        const ULONG length = static_cast<ULONG>(std::strlen(body));
-        SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, length);
-        if (!bytes) return;
-        void* data = nullptr;
-        if (SUCCEEDED(SafeArrayAccessData(bytes, &data))) {
-            std::memcpy(data, body, length);
-            SafeArrayUnaccessData(bytes);
-        }
-        value.vt = VT_ARRAY | VT_UI1;
-        value.parray = bytes;
-    }
-    ~PostData() { VariantClear(&value); }
-    VARIANT value;
-};
 
 }  // namespace
 
@@ -127,8 +98,8 @@ void CBrowserView::OnCreate() {
     // The control starts on the page named by the window text, as a plain navigation of its own.
     wchar_t first[2048] = {};
     GetWindowTextW(window_, first, 2048);
-    TextVariant url(first[0] ? first : L"about:blank");
-    host_->Browser()->Navigate2(&url.value, nullptr, nullptr, nullptr, nullptr);
+    UniqueVariant url(first[0] ? first : L"about:blank");
+    host_->Browser()->Navigate2(url.get(), nullptr, nullptr, nullptr, nullptr);
 }
 
 void CBrowserView::OnDestroy() {
@@ -150,14 +121,13 @@ bool CBrowserView::Load(const std::wstring& url, const char* postBody) {
     IWebBrowser2* browser = Browser();
     if (!browser) return false;
     currentUrl = url;
-    TextVariant target(url.c_str());
-    VARIANT empty;
-    VariantInit(&empty);
+    UniqueVariant target(url.c_str());
+    UniqueVariant empty;
     if (postBody && *postBody) {
-        PostData body(postBody);
-        TextVariant headers(L"Content-Type: application/x-www-form-urlencoded\r\n");
-        browser->Navigate2(&target.value, &empty, &empty, &body.value, &headers.value);
-    } else if (FAILED(browser->Navigate2(&target.value, &empty, &empty, &empty, &empty))) {
+        UniqueVariant body = UniqueVariant::Bytes(postBody);
+        UniqueVariant headers(L"Content-Type: application/x-www-form-urlencoded\r\n");
+        browser->Navigate2(target.get(), empty.get(), empty.get(), body.get(), headers.get());
+    } else if (FAILED(browser->Navigate2(target.get(), empty.get(), empty.get(), empty.get(), empty.get()))) {
         return false;
     }
     browser->put_Silent(VARIANT_TRUE);
@@ -249,10 +219,9 @@ void CBrowserView::OnDocumentComplete(IDispatch* browser) {
     ComPtr<IHTMLDocument2> html = document.As<IHTMLDocument2>(IID_IHTMLDocument2);
     ComPtr<IHTMLElement> body;
     if (!html || FAILED(html->get_body(body.put())) || !body) return;
-    TextVariant no(L"no");
-    BSTR name = SysAllocString(L"scroll");
-    body->setAttribute(name, no.value, 0);
-    SysFreeString(name);
+    const UniqueVariant no(L"no");
+    const UniqueBstr name(SysAllocString(L"scroll"));
+    body->setAttribute(name.get(), no.value(), 0);
 }
 
 void CBrowserView::OnNavigateError(HRESULT status, VARIANT_BOOL* cancel) {

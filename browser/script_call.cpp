@@ -5,6 +5,7 @@
 #include "base/strings.h"
 #include "browser/browser_view.h"
 #include "base/com_ptr.h"
+#include "base/unique_com.h"
 
 namespace {
 
@@ -38,19 +39,15 @@ bool CallWebSuperCall(CBrowserView& view, const std::wstring& text) {
     LPOLESTR names[] = {name};
     DISPID id = 0;
     if (FAILED(script->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id))) return false;
-    // Arguments go last first.
+    // Arguments go last first; the text's owner keeps the string the call reads.
+    const UniqueVariant textArgument(text.c_str());
     VARIANT args[2];
-    VariantInit(&args[0]);
-    args[0].vt = VT_BSTR;
-    args[0].bstrVal = SysAllocString(text.c_str());
+    args[0] = textArgument.value();
     VariantInit(&args[1]);
     args[1].vt = VT_INT;
     args[1].intVal = WC_THIRDLOGIN;
     DISPPARAMS params = {args, nullptr, 2, 0};
-    VARIANT result;
-    VariantInit(&result);
-    const HRESULT hr = script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-    VariantClear(&result);
-    VariantClear(&args[0]);
+    UniqueVariant result;
+    const HRESULT hr = script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result.get(), nullptr, nullptr);
     return SUCCEEDED(hr);
 }

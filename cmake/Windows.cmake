@@ -37,17 +37,21 @@ target_sources(kf_core PRIVATE base/ansi_windows.cpp)
 add_library(kf_base STATIC
   base/build_hosts.cpp
   base/folders.cpp
+  base/log.cpp
   base/message_box.cpp
   base/profile.cpp
   base/shell.cpp
   base/strings.cpp
+  base/system_text.cpp
   base/ui_tasks.cpp
+  base/unique_com.cpp
 )
 target_include_directories(kf_base PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(kf_base PUBLIC kf_core wininet shlwapi shell32 ole32 oleaut32 uuid user32 advapi32)
+target_link_libraries(kf_base PUBLIC kf_core wininet shlwapi shell32 ole32 oleaut32 uuid user32 advapi32 gdi32 gdiplus)
 
 add_library(kf_net STATIC
   net/download_attempt.cpp
+  net/download_log.cpp
   net/download_task.cpp
   net/http_downloader.cpp
   net/plain_http_get.cpp
@@ -89,6 +93,7 @@ add_library(kf_update STATIC
   update/update_requests.cpp
   update/update_session.cpp
   update/update_state.cpp
+  update/update_steps.cpp
   update/update_ui.cpp
   update/version_check.cpp
   update/version_files.cpp

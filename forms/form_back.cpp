@@ -1,5 +1,6 @@
 #include "forms/form_back.h"
 
+#include "base/unique_handle.h"
 #include "forms/form_login.h"
 #include "forms/forms_host.h"
 #include "ui/image.h"
@@ -29,27 +30,24 @@ bool CFormBack::Create() {
 
 void CFormBack::Render() {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
+    // Released in the reverse order: the bitmap leaves the memory DC before either goes.
+    const UniqueWindowDc screen = GetWindowDc(window);
+    const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
     // A 32-bit DIB keeps the alpha channel that the layered window needs, whatever the screen's depth.
     void* bits = nullptr;
-    HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
+    const UniqueBitmap bitmap(CreateTopDownDib(width, height, &bits));
+    const UniqueSelection selected = SelectInto(memory.get(), bitmap.get());
     CImage picture;
     // Loading premultiplies the picture, as the alpha blend wants it.
     if (LoadPngResource(picture, Settings().instance, 170, 0)) {
         const int w = picture.Width(), h = picture.Height();
-        if (picture.HasAlpha()) picture.AlphaBlit(memory, 0, 0, w, h, 0, 0, w, h, 255);
-        else picture.StretchBlit(memory, 0, 0, w, h, 0, 0, w, h);
+        if (picture.HasAlpha()) picture.AlphaBlit(memory.get(), 0, 0, w, h, 0, 0, w, h, 255);
+        else picture.StretchBlit(memory.get(), 0, 0, w, h, 0, 0, w, h);
     }
     POINT origin{0, 0};
     SIZE size{width, height};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, screen, &origin, &size, memory, &origin, 0, &blend, ULW_ALPHA);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
+    UpdateLayeredWindow(window, screen.get(), &origin, &size, memory.get(), &origin, 0, &blend, ULW_ALPHA);
 }
 
 void CFormBack::ShowBackground(bool keepPosition) {

@@ -143,19 +143,19 @@ void CFormGame::ToggleMaximized() {
     else Maximize();
 }
 
-HMENU CFormGame::LoadToolsMenu() const {
-    const HMENU menu = LoadMenuW(Settings().instance, MAKEINTRESOURCEW(IDR_TOOLS_MENU));
-    CheckMenuItem(GetSubMenu(menu, 0), IDM_TOOLS_AUTORUN, MF_BYCOMMAND | (IsRunAtLogon() ? MF_CHECKED : MF_UNCHECKED));
+UniqueMenu CFormGame::LoadToolsMenu() const {
+    UniqueMenu menu(LoadMenuW(Settings().instance, MAKEINTRESOURCEW(IDR_TOOLS_MENU)));
+    CheckMenuItem(GetSubMenu(menu.get(), 0), IDM_TOOLS_AUTORUN,
+                  MF_BYCOMMAND | (IsRunAtLogon() ? MF_CHECKED : MF_UNCHECKED));
     return menu;
 }
 
-UINT CFormGame::TrackMenu(HMENU menu, POINT at) {
+UINT CFormGame::TrackMenu(const UniqueMenu& menu, POINT at) {
     // A menu whose owner is not in the foreground stays open when the user clicks elsewhere.
     SetForegroundWindow(window);
     const UINT command = static_cast<UINT>(
-        TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
+        TrackPopupMenu(GetSubMenu(menu.get(), 0), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
     PostMessageW(window, WM_NULL, 0, 0);
-    DestroyMenu(menu);
     return command;
 }
 
@@ -168,7 +168,7 @@ void CFormGame::ShowToolsMenu() {
 void CFormGame::RunToolsCommand(UINT command) {
     switch (command) {
         case IDM_TOOLS_REFRESH: view.Refresh(); break;
-        case IDM_TOOLS_AUTORUN: SetRunAtLogon(!IsRunAtLogon()); break;
+        case IDM_TOOLS_AUTORUN: SetAutorun(!IsRunAtLogon()); break;
         case IDM_TOOLS_CLEAR_CACHE:
             ClearUrlCache();
             ShowMessageBox(window, L"缓存清理完毕！", L"提示", MB_OK);
@@ -219,7 +219,7 @@ void CFormGame::OnTrayNotify(UINT mouseMessage) {
     } else if (mouseMessage == WM_RBUTTONUP) {
         POINT at{};
         GetCursorPos(&at);
-        RunTrayCommand(TrackMenu(LoadMenuW(Settings().instance, MAKEINTRESOURCEW(IDR_TRAY_MENU)), at));
+        RunTrayCommand(TrackMenu(UniqueMenu(LoadMenuW(Settings().instance, MAKEINTRESOURCEW(IDR_TRAY_MENU))), at));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/unique_handle.h"
 #include "browser/browser_view.h"
 #include "res/resource.h"  // the menus' commands
 #include "ui/kv_form.h"
@@ -32,8 +33,8 @@ public:
     // What the maximise button and a double-click on the title do.
     void ToggleMaximized();
 
-    // The tools menu with "run at logon" checked when the value exists; the caller destroys it.
-    HMENU LoadToolsMenu() const;
+    // The tools menu with "run at logon" checked when the value exists.
+    UniqueMenu LoadToolsMenu() const;
     void ShowToolsMenu();
     void RunToolsCommand(UINT command);
     // The tray button: hides the window behind a tray icon, or minimises it when the shell takes none.
@@ -73,6 +74,6 @@ private:
     // Adds the tray icon; whether the shell took it.
     bool AddTrayIcon();
     void RemoveTrayIcon();
-    // Shows the first submenu of `menu` at `at` (screen), destroys the menu and returns the command chosen.
-    UINT TrackMenu(HMENU menu, POINT at);
+    // Shows the first submenu of `menu` at `at` (screen) and returns the command chosen.
+    UINT TrackMenu(const UniqueMenu& menu, POINT at);
 };

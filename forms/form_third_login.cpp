@@ -1,6 +1,7 @@
 #include "forms/form_third_login.h"
 
 #include "base/core/text.h"
+#include "base/log.h"
 #include "forms/forms_host.h"
 #include "forms/messages.h"
 #include "base/shell.h"
@@ -149,10 +150,11 @@ void CFormThirdLogin::OnViewNotify(unsigned code, uintptr_t param, intptr_t) {
 
 void CFormThirdLogin::HandleSuperCall(unsigned command, uintptr_t param, intptr_t) {
     const std::wstring text = reinterpret_cast<const wchar_t*>(param);
-    OutputDebugStringW(L"DoSuperCall param==");
-    OutputDebugStringW(text.c_str());
     ThirdLoginResult result;
-    if (!ParseThirdLoginResult(AnsiOf(text), &result) || command != SC_THIRDLOGIN) return;
+    const bool taken = command == SC_THIRDLOGIN && ParseThirdLoginResult(AnsiOf(text), &result);
+    // The text itself carries the player's account: only whether it was taken goes to the log.
+    Log(FormatText(L"social-account page: command %u, %ls", command, taken ? L"result taken" : L"ignored"));
+    if (!taken) return;
     CFormLogin& login = Forms().Login();
     login.thirdLogin = result.thirdLogin;
     login.loginAccount = result.loginAccount;

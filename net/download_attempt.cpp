@@ -13,8 +13,6 @@
 
 namespace {
 
-using UniqueInternet = UniqueHandle<HINTERNET, InternetCloseHandle>;
-
 struct CrackedUrl {
     wchar_t host[2048] = {};
     wchar_t user[512] = {};
@@ -44,18 +42,16 @@ bool QueryNumber(HINTERNET request, DWORD what, DWORD& value) {
     return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr) != FALSE;
 }
 
-HINTERNET OpenRequest(HINTERNET connection, const DownloadTask& task, const wchar_t* path) {
+UniqueInternet OpenRequest(HINTERNET connection, const DownloadTask& task, const wchar_t* path) {
     if (!task.postData) {
-        return HttpOpenRequestW(connection, L"GET", path, nullptr, nullptr, nullptr,
-                                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE, 0);
+        const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE;
+        return UniqueInternet(HttpOpenRequestW(connection, L"GET", path, nullptr, nullptr, nullptr, flags, 0));
     }
-    HINTERNET request = HttpOpenRequestW(connection, L"POST", path, nullptr, nullptr, nullptr, 0, 0);
+    UniqueInternet request(HttpOpenRequestW(connection, L"POST", path, nullptr, nullptr, nullptr, 0, 0));
     static const wchar_t header[] = L"Content-Type: application/x-www-form-urlencoded; charset=UTF-8;\r\n";
-    if (request && !HttpAddRequestHeadersW(request, header, static_cast<DWORD>(wcslen(header)),
-                                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
-        InternetCloseHandle(request);
-        return nullptr;
-    }
+    if (request && !HttpAddRequestHeadersW(request.get(), header, static_cast<DWORD>(wcslen(header)),
+                                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
+        return UniqueInternet();
     return request;
 }
 
@@ -68,71 +64,77 @@ void ResolveTargetName(DownloadTask& task) {
     task.nameFromUrl = task.uniqueNameFromUrl = false;
 }
 
-// Lends an attempt's request to Stop for as long as the attempt runs.
+// Ends an attempt with `result`, keeping the system's error of the call that just failed.
+int Failed(DownloadTask& task, int result) {
+    task.systemError = GetLastError();
+    return result;
+}
+
+// An attempt's request, held by its worker for as long as the attempt runs so that Stop can close it;
+// closed when the attempt ends unless Stop has already.
 class PublishedRequest {
 public:
-    PublishedRequest(DownloadWorker& worker, UniqueInternet& request) : worker_(worker), request_(request) {
-        worker_.PublishRequest(request_.get());
+    PublishedRequest(DownloadWorker& worker, UniqueInternet request) : worker_(worker), handle_(request.get()) {
+        worker_.PublishRequest(std::move(request));
     }
-    ~PublishedRequest() {
-        // Closed by Stop already: the handle's value may be another object's by now.
-        if (!worker_.WithdrawRequest()) request_.release();
-    }
+    ~PublishedRequest() { worker_.WithdrawRequest(); }
     PublishedRequest(const PublishedRequest&) = delete;
     PublishedRequest& operator=(const PublishedRequest&) = delete;
 
+    HINTERNET get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
 private:
     DownloadWorker& worker_;
-    UniqueInternet& request_;
+    const HINTERNET handle_;
 };
 
 }  // namespace
 
-void DownloadWorker::PublishRequest(void* request) {
+void DownloadWorker::PublishRequest(UniqueInternet request) {
     std::lock_guard<std::mutex> hold(requestLock_);
-    request_ = request;
-    requestClosed_ = false;
+    request_ = std::move(request);
 }
 
-bool DownloadWorker::WithdrawRequest() {
+UniqueInternet DownloadWorker::WithdrawRequest() {
     std::lock_guard<std::mutex> hold(requestLock_);
-    request_ = nullptr;
-    return !requestClosed_;
+    return std::move(request_);
 }
 
 void DownloadWorker::CloseRequestForStop() {
     std::lock_guard<std::mutex> hold(requestLock_);
-    if (!request_) return;
-    InternetCloseHandle(static_cast<HINTERNET>(request_));
-    request_ = nullptr;
-    requestClosed_ = true;
+    request_.reset();
 }
 
 int DownloadWorker::Download(DownloadTask& task) {
+    task.systemError = task.httpStatus = task.contentLength = 0;
     CrackedUrl parts;
-    if (!CrackUrl(task.url, parts)) return DL_CONNECT_FAILED;
+    if (!CrackUrl(task.url, parts)) return Failed(task, DL_CONNECT_FAILED);
     UniqueInternet session(InternetOpenW(L"HTTPDownloader", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session) return DL_CONNECT_FAILED;
+    if (!session) return Failed(task, DL_CONNECT_FAILED);
     if (Stopping()) return DL_STOPPED;
     UniqueInternet connection(InternetConnectW(session.get(), parts.host, parts.port, parts.user, parts.password,
                                                INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return DL_CONNECT_FAILED;
+    if (!connection) return Failed(task, DL_CONNECT_FAILED);
     if (Stopping()) return DL_STOPPED;
-    UniqueInternet request(OpenRequest(connection.get(), task, parts.path));
-    if (!request) return DL_REQUEST_FAILED;
-    const PublishedRequest published(*this, request);
+    UniqueInternet opened(OpenRequest(connection.get(), task, parts.path));
+    if (!opened) return Failed(task, DL_REQUEST_FAILED);
+    const PublishedRequest request(*this, std::move(opened));
     if (Stopping()) return DL_STOPPED;
     void* body = task.postData ? const_cast<char*>(task.postData->data()) : nullptr;
     const DWORD bodyLength = task.postData ? static_cast<DWORD>(task.postLength) : 0;
-    if (!HttpSendRequestW(request.get(), nullptr, 0, body, bodyLength)) return DL_REQUEST_FAILED;
+    if (!HttpSendRequestW(request.get(), nullptr, 0, body, bodyLength)) return Failed(task, DL_REQUEST_FAILED);
     if (Stopping()) return DL_STOPPED;
 
     DWORD status = 0;
-    if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, status) || status >= 400) return DL_BAD_RESPONSE;
+    if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, status)) return Failed(task, DL_BAD_RESPONSE);
+    task.httpStatus = status;
+    if (status >= 400) return DL_BAD_RESPONSE;
     if (task.savePath.empty()) return DL_OK;
     ResolveTargetName(task);
     DWORD contentLength = 0;
-    if (!QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) return DL_BAD_RESPONSE;
+    if (!QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) return Failed(task, DL_BAD_RESPONSE);
+    task.contentLength = contentLength;
     if (Stopping()) return DL_STOPPED;
     return ReceiveBody(task, request.get(), contentLength);
 }
@@ -146,14 +148,14 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
     } else {
         file.reset(CreateFileW(task.savePath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
                                nullptr));
-        if (!file) return DL_FILE_CREATE_FAILED;
+        if (!file) return Failed(task, DL_FILE_CREATE_FAILED);
     }
     DWORD remaining = contentLength;
     while (remaining > 0) {
         if (Stopping()) return DL_STOPPED;
         DWORD read = 0;
         const DWORD wanted = std::min<DWORD>(sizeof buffer_, remaining);
-        if (!InternetReadFile(request, buffer_, wanted, &read)) return DL_READ_FAILED;
+        if (!InternetReadFile(request, buffer_, wanted, &read)) return Failed(task, DL_READ_FAILED);
         // The connection ended before the announced length arrived.
         if (read == 0) return DL_READ_FAILED;
         read = std::min(read, remaining);
@@ -165,7 +167,8 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
             }
         } else {
             DWORD written = 0;
-            if (!WriteFile(file.get(), buffer_, read, &written, nullptr) || written != read) return DL_WRITE_FAILED;
+            if (!WriteFile(file.get(), buffer_, read, &written, nullptr) || written != read)
+                return Failed(task, DL_WRITE_FAILED);
         }
         remaining -= read;
         if (task.callback) task.callback(&task, DL_EVENT_PROGRESS, static_cast<int>(contentLength), static_cast<int>(read));

@@ -48,6 +48,10 @@ struct DownloadTask {
     bool deleteOnFailure = true;
     bool toMemory = false;
     std::string memoryBody;  // the body of a to-memory task; each attempt starts it afresh
+    // What the last attempt met, as the downloader saw it (for the log and the failure reports).
+    unsigned long systemError = 0;    // the system's error of the call that failed; 0 when none did
+    unsigned long httpStatus = 0;     // the server's status code; 0 before one was read
+    unsigned long contentLength = 0;  // the length the server announced
 };
 
 // The downloader's own copy of a caller's task: every field but the memory body; the POST body only

@@ -1,6 +1,7 @@
 #include "net/http_downloader.h"
 
 #include "net/core/url_parts.h"
+#include "net/download_log.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ void Notify(DownloadTask& task, int event, int a, int b) {
 DownloadWorker::DownloadWorker(HTTPDownloader* pool)
     : wakeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)), pool_(pool) {}
 
-DownloadWorker::~DownloadWorker() {
-    if (wakeEvent) CloseHandle(wakeEvent);
-}
+DownloadWorker::~DownloadWorker() = default;
 
 bool DownloadWorker::Launch() { return wakeEvent && holder.Start(&RunWorker, this); }
 
@@ -34,7 +33,7 @@ void DownloadWorker::Run() {
             continue;
         }
         ++pool_->waiting_;
-        WaitForSingleObject(wakeEvent, 10000);
+        WaitForSingleObject(wakeEvent.get(), 10000);
         --pool_->waiting_;
     }
 }
@@ -50,26 +49,26 @@ bool DownloadWorker::PauseBetweenAttempts() {
 
 void DownloadWorker::ServeTask(DownloadTask& task) {
     Notify(task, DL_EVENT_STARTED, 0, 0);
+    const uint64_t started = GetTickCount64();
     int result = DL_STOPPED;
     bool stopped = Stopping();
     for (int attempt = 0; !stopped && attempt <= task.retries; ++attempt) {
         if (task.urlCount != 0 && !task.urls.empty()) task.url = MirrorForAttempt(task.urls, attempt);
         result = Download(task);
         if (result == DL_OK) break;
+        LogFailedAttempt(task, attempt, result);
         stopped = Stopping() || (attempt < task.retries && !PauseBetweenAttempts());
     }
+    LogTaskEnd(task, result, GetTickCount64() - started);
     // The failed target goes before the callback hears of the end, so that a callback which queues the
     // same target again cannot lose the new file to this deletion.
     if (result != DL_OK && !task.savePath.empty() && task.deleteOnFailure) DeleteFileW(task.savePath.c_str());
     if (!stopped && !Stopping()) Notify(task, DL_EVENT_FINISHED, result, 0);
 }
 
-HTTPDownloader::HTTPDownloader(int workerCount) : workerCount_(workerCount) { InitializeCriticalSection(&queueLock_); }
+HTTPDownloader::HTTPDownloader(int workerCount) : workerCount_(workerCount) {}
 
-HTTPDownloader::~HTTPDownloader() {
-    Stop();
-    DeleteCriticalSection(&queueLock_);
-}
+HTTPDownloader::~HTTPDownloader() { Stop(); }
 
 bool HTTPDownloader::Start() {
     if (started_) return true;
@@ -86,56 +85,49 @@ void HTTPDownloader::Stop() {
     // worker waiting on the network is woken by the end of its request.
     for (auto& worker : workers_) {
         worker->holder.stop = 1;
-        SetEvent(worker->wakeEvent);
+        SetEvent(worker->wakeEvent.get());
         worker->CloseRequestForStop();
     }
     for (auto& worker : workers_) {
-        HANDLE& thread = worker->holder.thread;
-        if (WaitForSingleObject(thread, 5000) == WAIT_TIMEOUT) {
-            TerminateThread(thread, 0);
+        UniqueKernelHandle& thread = worker->holder.thread;
+        if (WaitForSingleObject(thread.get(), 5000) == WAIT_TIMEOUT) {
+            TerminateThread(thread.get(), 0);
             ++forcedStops_;
         }
-        CloseHandle(thread);
-        thread = nullptr;
+        thread.reset();
     }
     workers_.clear();
     started_ = false;
     // A worker ended by force never said it was done.
-    EnterCriticalSection(&queueLock_);
+    std::lock_guard<std::mutex> hold(queueLock_);
     serving_ = 0;
-    LeaveCriticalSection(&queueLock_);
 }
 
 int HTTPDownloader::AddTask(const DownloadTask& task) {
     auto copy = std::make_unique<DownloadTask>(CopyForQueue(task));
-    EnterCriticalSection(&queueLock_);
-    queue_.push_back(std::move(copy));
-    LeaveCriticalSection(&queueLock_);
-    for (auto& worker : workers_) SetEvent(worker->wakeEvent);
+    {
+        std::lock_guard<std::mutex> hold(queueLock_);
+        queue_.push_back(std::move(copy));
+    }
+    for (auto& worker : workers_) SetEvent(worker->wakeEvent.get());
     return 1;
 }
 
 std::unique_ptr<DownloadTask> HTTPDownloader::TakeTask() {
-    std::unique_ptr<DownloadTask> task;
-    EnterCriticalSection(&queueLock_);
-    if (!queue_.empty()) {
-        task = std::move(queue_.front());
-        queue_.pop_front();
-        ++serving_;
-    }
-    LeaveCriticalSection(&queueLock_);
+    std::lock_guard<std::mutex> hold(queueLock_);
+    if (queue_.empty()) return nullptr;
+    std::unique_ptr<DownloadTask> task = std::move(queue_.front());
+    queue_.pop_front();
+    ++serving_;
     return task;
 }
 
 void HTTPDownloader::TaskDone() {
-    EnterCriticalSection(&queueLock_);
+    std::lock_guard<std::mutex> hold(queueLock_);
     --serving_;
-    LeaveCriticalSection(&queueLock_);
 }
 
 bool HTTPDownloader::Idle() {
-    EnterCriticalSection(&queueLock_);
-    const bool idle = queue_.empty() && serving_ == 0;
-    LeaveCriticalSection(&queueLock_);
-    return idle;
+    std::lock_guard<std::mutex> hold(queueLock_);
+    return queue_.empty() && serving_ == 0;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/unique_handle.h"
 #include "net/download_task.h"
 #include "net/thread_holder.h"
 
@@ -27,13 +28,13 @@ public:
     int Download(DownloadTask& task);
 
     CThreadHolder holder;
-    HANDLE wakeEvent = nullptr;
+    UniqueEvent wakeEvent;
 
-    // The request of the attempt in flight, while one is: closing it ends a read or a send that waits on
-    // a silent server. Stop does, after setting the stop flag; the attempt then leaves the handle alone.
-    void PublishRequest(void* request);
-    // Takes the request back at the end of its attempt; false when Stop has closed it already.
-    bool WithdrawRequest();
+    // The worker holds the request of the attempt in flight, while one is: closing it ends a read or a
+    // send that waits on a silent server. Stop does, after setting the stop flag.
+    void PublishRequest(UniqueInternet request);
+    // Takes the request back at the end of its attempt; empty when Stop has closed it already.
+    UniqueInternet WithdrawRequest();
     void CloseRequestForStop();
 
 private:
@@ -44,8 +45,7 @@ private:
 
     HTTPDownloader* pool_;
     std::mutex requestLock_;
-    void* request_ = nullptr;  // under requestLock_
-    bool requestClosed_ = false;
+    UniqueInternet request_;  // under requestLock_
     char buffer_[10240];
 };
 
@@ -83,7 +83,7 @@ private:
     friend class DownloadWorker;
 
     std::list<std::unique_ptr<DownloadTask>> queue_;
-    CRITICAL_SECTION queueLock_;
+    std::mutex queueLock_;
     int serving_ = 0;  // under queueLock_
     std::atomic<int> waiting_{0};
     std::atomic<int> pauses_{0};

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/unique_handle.h"
+
 // Raised by PlainHttpGet::Get; callers must catch it.
 enum HttpInterfaceError : int {
     HTTP_ERROR_OPEN = 1,         // no internet handle, or the request could not be created
@@ -26,11 +28,15 @@ public:
     // `url` is "host[:port]/page" in the ANSI code page, without a scheme. The body comes back as text,
     // each chunk cut at its first zero byte. The handles stay open until the next call.
     std::string Get(const std::string& url, const std::string& headers);
+    // The system's error behind the last HttpInterfaceError raised; 0 when none was known.
+    unsigned long LastSystemError() const { return lastError_; }
 
 private:
     void CloseHandles();
+    [[noreturn]] void Raise(HttpInterfaceError error, unsigned long systemError);
 
-    void* internet_ = nullptr;
-    void* connect_ = nullptr;
-    void* request_ = nullptr;
+    UniqueInternet internet_;
+    UniqueInternet connect_;
+    UniqueInternet request_;
+    unsigned long lastError_ = 0;
 };

@@ -48,9 +48,8 @@ CThreadHolder::CThreadHolder() { Register(this); }
 CThreadHolder::~CThreadHolder() {
     stop = 1;
     if (thread) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-        thread = nullptr;
+        WaitForSingleObject(thread.get(), INFINITE);
+        thread.reset();
     }
     if (!selfDelete) Unregister(this);
 }
@@ -59,8 +58,8 @@ bool CThreadHolder::Start(Routine routineToRun, void* routineParameter) {
     routine = routineToRun;
     parameter = routineParameter;
     stop = 0;
-    thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CThreadHolder::Trampoline, this, 0, nullptr));
-    return thread != nullptr;
+    thread.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CThreadHolder::Trampoline, this, 0, nullptr)));
+    return static_cast<bool>(thread);
 }
 
 unsigned __stdcall CThreadHolder::Trampoline(void* argument) {

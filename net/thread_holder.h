@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "base/unique_handle.h"
+
 class CThreadHolder {
 public:
     using Routine = unsigned (*)(void* parameter);
@@ -20,7 +22,7 @@ public:
 
     bool Stopping() const { return stop.load() != 0; }
 
-    HANDLE thread = nullptr;
+    UniqueKernelHandle thread;
     std::atomic<LONG> stop{1};
     Routine routine = nullptr;
     void* parameter = nullptr;

@@ -224,17 +224,16 @@ std::wstring AdapterPart() {
 // --- digest ----------------------------------------------------------------------------------------
 
 std::wstring Md5Text(const std::string& bytes) {
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return std::wstring();
-    HCRYPTHASH hash = 0;
+    UniqueCryptProvider provider;
+    if (!CryptAcquireContextW(provider.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+        return std::wstring();
+    UniqueCryptHash hash;  // declared after its provider, so destroyed before it
     uint8_t digest[16] = {};
     DWORD size = sizeof digest;
     const bool done =
-        CryptCreateHash(provider, CALG_MD5, 0, 0, &hash) &&
-        CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
-        CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0) && size == sizeof digest;
-    if (hash) CryptDestroyHash(hash);
-    CryptReleaseContext(provider, 0);
+        CryptCreateHash(provider.get(), CALG_MD5, 0, 0, hash.put()) &&
+        CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+        CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &size, 0) && size == sizeof digest;
     return done ? HexText(digest) : std::wstring();
 }
 

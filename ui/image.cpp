@@ -4,8 +4,11 @@
 #include <gdiplus.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "base/com_ptr.h"
+#include "base/unique_com.h"
 #include "ui/core/skin_math.h"
 
 namespace {
@@ -13,47 +16,48 @@ namespace {
 // GDI+ runs from the first decoded picture until the last image object is gone.
 struct GdiplusState {
     int liveImages = 0;
-    ULONG_PTR token = 0;
+    std::optional<ScopedGdiPlus> runtime;
 };
 
+// Never destroyed, like the DC cache: the program's exit shuts nothing down behind the CRT's back.
 GdiplusState& GdiplusRuntime() {
-    static GdiplusState state;
-    return state;
+    static GdiplusState* state = new GdiplusState;
+    return *state;
 }
 
 void EnsureGdiplus() {
-    if (GdiplusRuntime().token) return;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&GdiplusRuntime().token, &input, nullptr);
+    std::optional<ScopedGdiPlus>& runtime = GdiplusRuntime().runtime;
+    if (!runtime || !*runtime) runtime.emplace();
 }
 
 // A small shared cache of memory device contexts for the blits.
 class MemoryDc {
 public:
-    explicit MemoryDc(HBITMAP bitmap) : dc_(Take()), previous_(SelectObject(dc_, bitmap)) {}
+    explicit MemoryDc(HBITMAP bitmap) : dc_(Take()), selected_(SelectInto(dc_.get(), bitmap)) {}
     ~MemoryDc() {
-        SelectObject(dc_, previous_);
-        Give(dc_);
+        // The picture leaves the DC before the DC goes back to the cache.
+        selected_.reset();
+        Give(std::move(dc_));
     }
-    HDC get() const { return dc_; }
+    HDC get() const { return dc_.get(); }
 
 private:
-    static std::vector<HDC>& Pool() {
-        static std::vector<HDC> pool;
-        return pool;
+    static std::vector<UniqueMemoryDc>& Pool() {
+        static auto* pool = new std::vector<UniqueMemoryDc>;
+        return *pool;
     }
-    static HDC Take() {
-        if (Pool().empty()) return CreateCompatibleDC(nullptr);
-        HDC dc = Pool().back();
+    static UniqueMemoryDc Take() {
+        if (Pool().empty()) return UniqueMemoryDc(CreateCompatibleDC(nullptr));
+        UniqueMemoryDc dc = std::move(Pool().back());
         Pool().pop_back();
         return dc;
     }
-    static void Give(HDC dc) {
-        if (Pool().size() < 4) Pool().push_back(dc);
-        else DeleteDC(dc);
+    // A DC the full cache does not take is deleted with its owner.
+    static void Give(UniqueMemoryDc dc) {
+        if (dc && Pool().size() < 4) Pool().push_back(std::move(dc));
     }
-    HDC dc_;
-    HGDIOBJ previous_;
+    UniqueMemoryDc dc_;
+    UniqueSelection selected_;
 };
 
 }  // namespace
@@ -62,10 +66,7 @@ CImage::CImage() { ++GdiplusRuntime().liveImages; }
 
 CImage::~CImage() {
     Destroy();
-    if (--GdiplusRuntime().liveImages == 0 && GdiplusRuntime().token) {
-        Gdiplus::GdiplusShutdown(GdiplusRuntime().token);
-        GdiplusRuntime().token = 0;
-    }
+    if (--GdiplusRuntime().liveImages == 0) GdiplusRuntime().runtime.reset();
 }
 
 CImage::CImage(const CImage& other) : CImage() { *this = other; }
@@ -109,7 +110,7 @@ void CImage::Describe(HBITMAP bitmap) {
 void CImage::Attach(HBITMAP bitmap) {
     Destroy();
     if (!bitmap) return;
-    bitmap_ = std::make_shared<Owned>(bitmap);
+    bitmap_ = std::make_shared<UniqueBitmap>(bitmap);
     Describe(bitmap);
 }
 
@@ -124,7 +125,7 @@ bool CImage::Load(IStream* stream) {
     Gdiplus::DllExports::GdipGetImageHeight(decoded, &height);
     Gdiplus::DllExports::GdipGetImagePixelFormat(decoded, &format);
     void* bits = nullptr;
-    HBITMAP section = CreateTopDownDib(static_cast<int>(width), static_cast<int>(height), &bits);
+    UniqueBitmap section(CreateTopDownDib(static_cast<int>(width), static_cast<int>(height), &bits));
     Gdiplus::BitmapData data = {};
     Gdiplus::GpRect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     const bool locked = section && Gdiplus::DllExports::GdipBitmapLockBits(decoded, &area, Gdiplus::ImageLockModeRead,
@@ -136,11 +137,8 @@ bool CImage::Load(IStream* stream) {
         Gdiplus::DllExports::GdipBitmapUnlockBits(decoded, &data);
     }
     Gdiplus::DllExports::GdipDisposeImage(decoded);
-    if (!locked) {
-        if (section) DeleteObject(section);
-        return false;
-    }
-    Attach(section);
+    if (!locked) return false;
+    Attach(section.release());
     hasAlpha_ = Gdiplus::IsAlphaPixelFormat(format) != FALSE;
     return true;
 }
@@ -172,9 +170,8 @@ bool CImage::PlainBlit(HDC target) const {
 }
 
 void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &area, brush);
-    DeleteObject(brush);
+    const UniqueBrush brush(CreateSolidBrush(colour));
+    FillRect(dc, &area, brush.get());
 }
 
 bool PremultiplyAlpha(CImage& image, const RECT& clear, float threshold) {
@@ -205,21 +202,14 @@ bool LoadPngResource(CImage& image, HMODULE module, int id, float threshold) {
     }
     const DWORD size = SizeofResource(module, resource);
     const void* bytes = LockResource(LoadResource(module, resource));
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (!bytes || !block) {
-        if (block) GlobalFree(block);
-        return false;
-    }
-    std::memcpy(GlobalLock(block), bytes, size);
-    GlobalUnlock(block);
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
-        GlobalFree(block);
-        return false;
-    }
-    const bool loaded = image.Load(stream);
-    stream->Release();
-    if (!loaded) return false;
+    UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
+    if (!bytes || !block) return false;
+    std::memcpy(GlobalLock(block.get()), bytes, size);
+    GlobalUnlock(block.get());
+    ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(block.get(), TRUE, stream.put()))) return false;
+    block.release();  // the stream frees it now
+    if (!image.Load(stream.get())) return false;
     PremultiplyAlpha(image, RECT{0, 0, 0, 0}, threshold);
     return true;
 }

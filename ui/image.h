@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "base/unique_handle.h"
+
 // The skin's key colour: what is painted in it shows through (transparent blits, the login window).
 constexpr COLORREF kKeyColour = RGB(0xFF, 0x80, 0xFF);
 
@@ -19,7 +21,7 @@ public:
     CImage& operator=(const CImage& other);
 
     bool IsNull() const { return !bitmap_; }
-    HBITMAP Bitmap() const { return bitmap_ ? bitmap_->handle : nullptr; }
+    HBITMAP Bitmap() const { return bitmap_ ? bitmap_->get() : nullptr; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     int BitsPerPixel() const { return bitsPerPixel_; }
@@ -42,14 +44,9 @@ public:
     bool PlainBlit(HDC target) const;
 
 private:
-    struct Owned {
-        explicit Owned(HBITMAP bitmap) : handle(bitmap) {}
-        ~Owned() { DeleteObject(handle); }
-        HBITMAP handle;
-    };
     void Describe(HBITMAP bitmap);
 
-    std::shared_ptr<Owned> bitmap_;
+    std::shared_ptr<UniqueBitmap> bitmap_;
     int width_ = 0, height_ = 0, bitsPerPixel_ = 0, pitch_ = 0;
     uint8_t* bits_ = nullptr;
     bool hasAlpha_ = false;

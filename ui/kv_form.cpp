@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "base/unique_handle.h"
 #include "ui/core/skin_math.h"
 
 namespace {
@@ -191,10 +192,8 @@ LRESULT CKVForm::WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) != 0) OnActivate();
         return 0;
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        Paint(dc);
-        EndPaint(window, &paint);
+        const ScopedPaint paint(window);
+        Paint(paint.get());
         return 0;
     }
     case WM_CLOSE: Close(); return 0;

@@ -19,15 +19,16 @@ int MeasureRight(HDC dc, const std::wstring& text, RECT area, UINT format) {
 int DrawnWidth(HDC dc, const std::wstring& text, UINT format, int measured, int height) {
     const int width = measured + measured / 8 + 16;
     void* bits = nullptr;
-    const HBITMAP canvas = CreateTopDownDib(width, height, &bits);
+    // Released in reverse: the selections, the memory DC, then the picture.
+    const UniqueBitmap canvas(CreateTopDownDib(width, height, &bits));
     if (!canvas) return measured;
-    const HDC memory = CreateCompatibleDC(dc);
-    const HGDIOBJ previousBitmap = SelectObject(memory, canvas);
-    const HGDIOBJ previousFont = SelectObject(memory, GetCurrentObject(dc, OBJ_FONT));
-    SetBkMode(memory, TRANSPARENT);
-    ::SetTextColor(memory, RGB(255, 255, 255));
+    const UniqueMemoryDc memory(CreateCompatibleDC(dc));
+    const UniqueSelection picture = SelectInto(memory.get(), canvas.get());
+    const UniqueSelection font = SelectInto(memory.get(), GetCurrentObject(dc, OBJ_FONT));
+    SetBkMode(memory.get(), TRANSPARENT);
+    ::SetTextColor(memory.get(), RGB(255, 255, 255));
     RECT area{0, 0, width, height};
-    DrawTextW(memory, text.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOCLIP | (format & DT_NOPREFIX));
+    DrawTextW(memory.get(), text.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOCLIP | (format & DT_NOPREFIX));
     GdiFlush();
     int drawn = measured;
     const auto* pixels = static_cast<const uint32_t*>(bits);
@@ -37,10 +38,6 @@ int DrawnWidth(HDC dc, const std::wstring& text, UINT format, int measured, int 
                 drawn = x + 1;
                 break;
             }
-    SelectObject(memory, previousFont);
-    SelectObject(memory, previousBitmap);
-    DeleteDC(memory);
-    DeleteObject(canvas);
     return drawn;
 }
 
@@ -48,17 +45,20 @@ int DrawnWidth(HDC dc, const std::wstring& text, UINT format, int measured, int 
 
 CKVLabel::CKVLabel() { typeName = L"CKVLabel"; }
 
-CKVLabel::~CKVLabel() {
-    if (font) DeleteObject(font);
-}
+CKVLabel::~CKVLabel() = default;
 
 HFONT CKVLabel::Font() {
-    if (font && !fontDirty) return font;
-    if (font) DeleteObject(font);
-    font = CreateFontW(fontHeight, 0, 0, 0, weight, FALSE, underline, FALSE, 0, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, fontQuality, FF_SWISS, fontFace.c_str());
+    if (font && !fontDirty) return font.get();
+    font.reset(CreateFontW(fontHeight, 0, 0, 0, weight, FALSE, underline, FALSE, 0, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, fontQuality, FF_SWISS, fontFace.c_str()));
     fontDirty = false;
-    return font;
+    return font.get();
+}
+
+RECT CKVLabel::Measure(HDC dc, RECT area, UINT textFormat) {
+    const UniqueSelection selected = SelectInto(dc, Font());
+    DrawTextW(dc, text.c_str(), -1, &area, textFormat | DT_CALCRECT);
+    return area;
 }
 
 void CKVLabel::WidenForMeasuring() {
@@ -70,11 +70,12 @@ void CKVLabel::Redraw(bool redraw) {
 }
 
 void CKVLabel::DrawTextIn(HDC dc, RECT area, bool background, int tail) {
-    const int saved = SaveDC(dc);
+    // The font leaves the DC first, then its colours and modes come back.
+    const UniqueSavedDc saved = SaveDcState(dc);
+    const UniqueSelection selected = SelectInto(dc, Font());
     SetBkMode(dc, background ? OPAQUE : TRANSPARENT);
     if (background) ::SetBkColor(dc, backgroundColour);
     ::SetTextColor(dc, enabled ? textColour : disabledColour);
-    SelectObject(dc, Font());
     RECT measured = area;
     DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
     const int textHeight = measured.bottom - measured.top;
@@ -97,17 +98,12 @@ void CKVLabel::DrawTextIn(HDC dc, RECT area, bool background, int tail) {
         drawFormat |= DT_NOCLIP;
     }
     DrawTextW(dc, shown.c_str(), -1, &area, drawFormat);
-    RestoreDC(dc, saved);
 }
 
 void CKVLabel::Paint(HDC dc) {
     if (!visible) return;
     if (autoWidth) {
-        const int saved = SaveDC(dc);
-        SelectObject(dc, Font());
-        RECT measured = rect;
-        DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
-        RestoreDC(dc, saved);
+        const RECT measured = Measure(dc, rect, format);
         const int width = measured.right - measured.left;
         rect.right = rect.left + (maximumWidth > 0 && maximumWidth < width ? maximumWidth : width);
     }
@@ -197,10 +193,7 @@ void CKVLabel::SetBkColor(COLORREF colour, bool opaque) {
     Invalidate();
 }
 
-void CKVLabel::SetFont(HFONT newFont) {
-    if (font) DeleteObject(font);
-    font = newFont;
-}
+void CKVLabel::SetFont(HFONT newFont) { font.reset(newFont); }
 
 void CKVLabel::SetFormat(UINT newFormat) {
     format = newFormat;
@@ -214,13 +207,7 @@ void CKVLabel::SetAutoWidth(bool on, int maximum) {
 
 int CKVLabel::GetTextWidth() {
     if (cachedWidth >= 0) return cachedWidth;
-    HDC dc = GetDC(hostWindow);
-    const int saved = SaveDC(dc);
-    SelectObject(dc, Font());
-    RECT measured{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), -1, &measured, DT_CALCRECT);
-    RestoreDC(dc, saved);
-    ReleaseDC(hostWindow, dc);
+    const RECT measured = Measure(GetWindowDc(hostWindow).get(), RECT{0, 0, 0, 0}, 0);
     int width = measured.right - measured.left;
     if (maximumWidth > 0 && maximumWidth < width) width = maximumWidth;
     cachedWidth = width;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/unique_handle.h"
 #include "ui/image.h"
 #include "ui/kv_control.h"
 #include "ui/kv_image.h"
@@ -41,7 +42,7 @@ public:
     COLORREF textColour = 0;
     COLORREF backgroundColour = 0;
     bool opaqueBackground = false;
-    HFONT font = nullptr;
+    UniqueFont font;
     bool fontDirty = false;
     UINT format = 0;
     int autoWidth = 1;
@@ -61,6 +62,8 @@ public:
 protected:
     // The font, made again when something about it changed.
     HFONT Font();
+    // The rectangle `text` takes in the label's font, drawn from `area` with `textFormat`.
+    RECT Measure(HDC dc, RECT area, UINT textFormat);
     // Frees the measuring when text, size or face change under auto width.
     void WidenForMeasuring();
     void Redraw(bool redraw);

@@ -11,18 +11,23 @@ bool IsTemporaryName(const std::wstring& name) {
     return name.size() >= length && name.compare(name.size() - length, length, kTemporarySuffix) == 0;
 }
 
-bool WriteFileAtomically(const std::wstring& path, const void* data, size_t size) {
+unsigned long WriteFileAtomically(const std::wstring& path, const void* data, size_t size) {
     const std::wstring temporary = path + kTemporarySuffix;
-    bool written = false;
     {
         UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        if (!file) return false;
+        if (!file) return GetLastError();
         DWORD done = 0;
-        written = size == 0 || (WriteFile(file.get(), data, static_cast<DWORD>(size), &done, nullptr) && done == size);
+        if (size != 0 && !(WriteFile(file.get(), data, static_cast<DWORD>(size), &done, nullptr) && done == size)) {
+            const DWORD error = GetLastError();
+            file.reset();
+            DeleteFileW(temporary.c_str());
+            return error != 0 ? error : ERROR_WRITE_FAULT;
+        }
     }
-    if (written && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+    const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
-    return false;
+    return error;
 }
 
 FileSource::FileSource(const std::wstring& path)

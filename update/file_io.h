@@ -12,9 +12,9 @@
 // Whether `name` is the temporary name of a file being written (one a crash may have left behind).
 bool IsTemporaryName(const std::wstring& name);
 
-// Writes `size` bytes to `path` (replacing it) via "<path>.kftmp". False when the file cannot be
-// created or written; nothing is left under either name then.
-bool WriteFileAtomically(const std::wstring& path, const void* data, size_t size);
+// Writes `size` bytes to `path` (replacing it) via "<path>.kftmp": 0, or the system's error code when
+// the file cannot be created, written or moved into place; nothing is left under either name then.
+unsigned long WriteFileAtomically(const std::wstring& path, const void* data, size_t size);
 
 // The bytes of a stored file, read on demand.
 class FileSource : public ByteSource {

@@ -8,6 +8,7 @@
 
 #include "base/build_hosts.h"
 #include "base/core/text.h"
+#include "base/log.h"
 #include "base/strings.h"
 #include "base/unique_handle.h"
 #include "update/core/version_rules.h"
@@ -22,11 +23,18 @@ std::string NarrowAcp(const std::wstring& text) {
     return narrow;
 }
 
-// The pay URL, or empty when the token service cannot be asked: the client then starts without it.
+// The pay URL, or empty when the token service cannot be asked: the client then starts without it, and
+// only the log hears of it. The plain GET raises its error; here it becomes the road's.
 std::string FetchPayUrl(const std::wstring& serverId) {
+    PlainHttpGet& http = Session().plainHttp;
     try {
-        return Session().plainHttp.Get(NarrowAcp(PayTokenUrl(WebHost(), serverId)), "");
-    } catch (HttpInterfaceError) {
+        std::string payUrl = http.Get(NarrowAcp(PayTokenUrl(WebHost(), serverId)), "");
+        // The answer carries the player's token: its length is all the log keeps.
+        Log(L"pay link: " + std::to_wstring(payUrl.size()) + L" bytes");
+        return payUrl;
+    } catch (HttpInterfaceError error) {
+        LogFailure(Fail(FormatText(L"no pay link: HttpInterfaceError %d", static_cast<int>(error)), L"",
+                        http.LastSystemError()));
         return std::string();
     }
 }
@@ -35,6 +43,7 @@ std::string FetchPayUrl(const std::wstring& serverId) {
 
 void LaunchGame() {
     UpdateSession& session = Session();
+    session.steps.Begin(UpdateStep::ClientStart);
     OnUiThread([] { Session().host.ShowUpdateProgress(1.0f, 0.0f); });
     const std::wstring exePath = session.clientDir + session.clientExe;
     // The pay link is asked for here, on the worker: its request may take a while.
@@ -43,6 +52,8 @@ void LaunchGame() {
     // The shell starts the client on the UI thread, where COM is up.
     OnUiThread([exePath, resTag, loadInfo, payUrl] {
         StartClient(exePath, resTag, loadInfo, payUrl);
+        Session().steps.End(UpdateStep::ClientStart);
+        Session().steps.End(UpdateStep::Whole);
         Session().host.OnGameStarted();
     });
 }
@@ -52,21 +63,25 @@ void StartClient(const std::wstring& exePath, const std::wstring& resTag, const 
     std::wstring payUrl;
     FromCodePage(payUrlNarrow.data(), payUrlNarrow.size(), CP_ACP, 0, payUrl);
     const std::wstring parameters = ClientParameters(resTag, loadInfo, payUrl.c_str());
-    HINSTANCE result = ShellExecuteW(nullptr, L"open", exePath.c_str(), parameters.c_str(), nullptr, SW_SHOW);
-    if (reinterpret_cast<INT_PTR>(result) <= 32)
-        ShellExecuteW(nullptr, L"cmd", exePath.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+    // The parameters carry the player's login data: the log keeps the program alone.
+    for (const wchar_t* verb : {L"open", L"cmd"}) {
+        const INT_PTR result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, verb, exePath.c_str(), parameters.c_str(), nullptr, SW_SHOW));
+        if (result > 32) return Log(L"client started (" + std::wstring(verb) + L"): " + exePath);
+        LogFailure(Fail(L"client not started (" + std::wstring(verb) + L"): " + exePath, L"", GetLastError()));
+    }
 }
 
 bool IsGameRunning() {
     UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // INVALID_HANDLE_VALUE on failure
     if (!snapshot) {
-        ReportMessage(L"获取进程列表失败！", L"Warning");
+        ReportFailure(Fail(L"获取进程列表失败！", L"Warning", GetLastError()));
         return false;
     }
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
     if (!Process32FirstW(snapshot.get(), &entry)) {
-        ReportMessage(L"获取进程失败！", L"Warning");
+        ReportFailure(Fail(L"获取进程失败！", L"Warning", GetLastError()));
         return false;
     }
     while (Process32NextW(snapshot.get(), &entry))

@@ -5,6 +5,7 @@
 
 #include "base/core/text.h"
 #include "base/folders.h"
+#include "base/log.h"
 #include "base/unique_handle.h"
 #include "update/core/container.h"
 #include "net/download_tags.h"
@@ -17,24 +18,22 @@ const wchar_t* ManifestPrefix(int index) { return index == 0 ? L"zu.manifest" : 
 
 namespace {
 
-void ShowInflateFailure(const std::wstring& path, int error) {
-    ReportMessage(FormatText(L"%ls,%d", path.c_str(), error), L"解压文件失败");
-}
+Failure InflateFailure(const std::wstring& path, int error) { return FailWithCode(path, error, L"解压文件失败"); }
 
-// Inflates and parses a whole container; shows what went wrong.
-bool ParseContainer(const std::string& container, const std::wstring& path, ManifestPayload& payload) {
+// Inflates and parses a whole container.
+Failure ParseContainer(const std::string& container, const std::wstring& path, ManifestPayload& payload) {
     std::string bytes;
     const int error = InflateContainer(container, bytes);
-    if (error != Z_OK) {
-        ShowInflateFailure(path, error);
-        return false;
-    }
+    if (error != Z_OK) return InflateFailure(path, error);
     std::wstring problem;
-    if (!ParseManifestPayload(bytes, payload, problem)) {
-        ReportMessage(problem, L"Error");
-        return false;
-    }
-    return true;
+    if (!ParseManifestPayload(bytes, payload, problem)) return Fail(problem, L"Error");
+    return Failure();
+}
+
+// Shows the failure when there is one; whether there was none.
+bool Reported(const Failure& failure) {
+    if (failure.Failed()) ReportFailure(failure);
+    return !failure.Failed();
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
@@ -55,13 +54,21 @@ void ForEachClientFile(const std::wstring& prefix, bool withTemporary, Visit vis
     });
 }
 
+// The manifest's comparison in the log; the manifests step ends with the last one the update asked for.
+void LogCompared(const ManifestFile& manifest, int64_t bytes) {
+    Log(FormatText(L"manifest %ls: %d of %d files to fetch, ", manifest.path.c_str(), manifest.toFetch,
+                   static_cast<int>(manifest.payload.entries.size())) +
+        std::to_wstring(bytes) + L" bytes");
+    if (--Session().state.manifestsToCompare == 0) Session().steps.End(UpdateStep::Manifests);
+}
+
 }  // namespace
 
 bool ManifestFile::LoadFromFile(const std::wstring& filePath) {
     path = filePath;
     std::string bytes;
     if (!ReadWholeFile(filePath, bytes)) return false;
-    return ParseContainer(bytes, filePath, payload);
+    return Reported(ParseContainer(bytes, filePath, payload));
 }
 
 void ManifestFile::Queue(const ManifestEntry& entry) const {
@@ -96,15 +103,10 @@ void ManifestFile::FetchAll() {
 bool ManifestFile::StoreEntryPayload(const std::string& body, const std::wstring& targetPath) {
     std::string content;
     const int error = InflateContainer(body, content);
-    if (error != Z_OK) {
-        ShowInflateFailure(targetPath, error);
-        return false;
-    }
+    if (error != Z_OK) return Reported(InflateFailure(targetPath, error));
     // A file that cannot be written is a failure: counting it would finish the manifest without it.
-    if (!WriteFileAtomically(targetPath, content.data(), content.size())) {
-        ReportMessage(FormatText(L"%ls,%d", targetPath.c_str(), 0), L"创建文件失败,检查是否游戏运行中");
-        return false;
-    }
+    if (const unsigned long written = WriteFileAtomically(targetPath, content.data(), content.size()))
+        return Reported(FailWithCode(targetPath, 0, L"创建文件失败,检查是否游戏运行中", written));
     return ++fetched == toFetch;
 }
 
@@ -129,8 +131,9 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     auto current = std::make_unique<ManifestFile>(index);
     current->path = localPath;
     current->raw = body;
-    if (!ParseContainer(current->raw, localPath, current->payload)) return;
+    if (!Reported(ParseContainer(current->raw, localPath, current->payload))) return;
     ManifestFile& manifest = *(state.current[index] = std::move(current));
+    Session().steps.Begin(UpdateStep::FileUpdates);
     for (const auto& folder : manifest.payload.folders) {
         CreateDirectories(Session().gameDir + folder);
     }
@@ -143,13 +146,14 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     } else {
         state.local[index] = std::make_unique<ManifestFile>(index);
         if (!state.local[index]->LoadFromFile(localManifest)) {
-            ReportMessage(localManifest, L"读取本地Manifest文件信息失败");
+            ReportFailure(Fail(localManifest, L"读取本地Manifest文件信息失败"));
             state.SetBytesToFetch(index, 0);
             return;
         }
         bytes = manifest.CompareWith(*state.local[index]);
     }
     state.SetBytesToFetch(index, bytes);
+    LogCompared(manifest, bytes);
     // Nothing to fetch (all current, or an empty manifest): the manifest is finished now.
     if (manifest.toFetch == 0) state.FinishManifest(index);
 }

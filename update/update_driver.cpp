@@ -5,6 +5,8 @@
 
 
 #include "base/core/text.h"
+#include "base/core/web_url.h"
+#include "base/log.h"
 #include "base/folders.h"
 #include "base/profile.h"
 #include "base/unique_handle.h"
@@ -28,7 +30,7 @@ const wchar_t* ExeSection() { return Session().debugClient ? L"exeD" : L"exe"; }
 
 // A version the miniver ini gives that cannot name its server object stops the update like a missing
 // miniver ini, and lets the player try again.
-void StopForBadVersions() { StopUpdate(L"获取版本信息失败", L"Error"); }
+void StopForBadVersions() { StopUpdate(Fail(L"获取版本信息失败", L"Error")); }
 
 // Whether a version text from the server names a file of ours: long enough for its tag, and a tag that
 // is one plain file name ("/../.." would reach outside the game folder).
@@ -70,32 +72,50 @@ void OnFileDone(DownloadTask& task, int index) {
     ReportStatus(task.extra);
 }
 
-void ShowDownloadFailure(int result, const std::wstring& savePath, const wchar_t* caption) {
-    ReportMessage(FormatText(L"%d , %ls", result, savePath.c_str()), caption);
+// What the player is told when a download of the update fails; the version ini's failure only the log hears.
+Failure DownloadFailure(const DownloadTask& task, int result) {
+    const unsigned long code = task.systemError;
+    const std::wstring codeAndPath = FormatText(L"%d , %ls", result, task.savePath.c_str());
+    switch (task.tag) {
+    case DT_UPGRADER: return Fail(L"下载升级程序失败，请稍后重试！", L"升级提醒", code);
+    case DT_VER_JS: return Fail(L"获取JS版本信息失败", L"Error", code);
+    case DT_BETA_VER: return Fail(L"获取版本文本信息失败", L"Error", code);
+    case DT_MINIVER_INI: return Fail(L"获取版本信息失败", L"Error", code);
+    case DT_MANIFEST: return Fail(L"获取Manifest文件失败", L"Error", code);
+    case DT_MANIFEST_SPECIAL: return Fail(L"获取ManifestSpecial文件失败", L"Error", code);
+    case DT_FILE:
+    case DT_FILE_SPECIAL: return Fail(codeAndPath, L"下载文件失败", code);
+    case DT_PACKAGE: return Fail(codeAndPath, L"下载Package文件失败", code);
+    case DT_VERSION_INI: return Fail(L"no version check: " + codeAndPath, L"", code);
+    default: return Fail(L"not fetched: " + codeAndPath, L"", code);
+    }
+}
+
+void OnPackage(const DownloadTask& task) {
+    StepClock& steps = Session().steps;
+    steps.End(UpdateStep::PackageDownload);
+    steps.Begin(UpdateStep::PackageInstall);
+    const bool installed = InstallPackage(task.savePath);
+    steps.End(UpdateStep::PackageInstall);
+    if (installed) UpdateComplete();
 }
 
 void OnFinished(DownloadTask& task, int result) {
-    const bool ok = result == DL_OK;
+    if (result != DL_OK) {
+        if (task.tag == DT_UPGRADER) return UpgradeFailed(DownloadFailure(task, result));
+        return ReportFailure(DownloadFailure(task, result));
+    }
     switch (task.tag) {
-    case DT_VERSION_INI: if (ok) CheckVersion(task.savePath); break;
-    case DT_UPGRADER: ok ? RunUpgrader(task.savePath) : UpgradeFailed(L"下载升级程序失败，请稍后重试！"); break;
-    case DT_VER_JS: ok ? OnVerJs(task.savePath) : ReportMessage(L"获取JS版本信息失败", L"Error"); break;
-    case DT_BETA_VER: ok ? OnBetaVer(task.savePath) : ReportMessage(L"获取版本文本信息失败", L"Error"); break;
-    case DT_MINIVER_INI: ok ? OnMiniverIni(task.savePath) : ReportMessage(L"获取版本信息失败", L"Error"); break;
+    case DT_VERSION_INI: CheckVersion(task.savePath); break;
+    case DT_UPGRADER: RunUpgrader(task.savePath); break;
+    case DT_VER_JS: OnVerJs(task.savePath); break;
+    case DT_BETA_VER: OnBetaVer(task.savePath); break;
+    case DT_MINIVER_INI: OnMiniverIni(task.savePath); break;
     case DT_MANIFEST:
-    case DT_MANIFEST_SPECIAL:
-        if (ok) LoadFromDownload(task.memoryBody, task.savePath, task.tag == DT_MANIFEST ? 0 : 1);
-        else ReportMessage(task.tag == DT_MANIFEST ? L"获取Manifest文件失败" : L"获取ManifestSpecial文件失败", L"Error");
-        break;
+    case DT_MANIFEST_SPECIAL: LoadFromDownload(task.memoryBody, task.savePath, task.tag == DT_MANIFEST ? 0 : 1); break;
     case DT_FILE:
-    case DT_FILE_SPECIAL:
-        if (ok) OnFileDone(task, task.tag == DT_FILE ? 0 : 1);
-        else ShowDownloadFailure(result, task.savePath, L"下载文件失败");
-        break;
-    case DT_PACKAGE:
-        if (!ok) ShowDownloadFailure(result, task.savePath, L"下载Package文件失败");
-        else if (InstallPackage(task.savePath)) UpdateComplete();
-        break;
+    case DT_FILE_SPECIAL: OnFileDone(task, task.tag == DT_FILE ? 0 : 1); break;
+    case DT_PACKAGE: OnPackage(task); break;
     default: break;
     }
 }
@@ -118,7 +138,13 @@ void StartResourceUpdate(bool debug, const std::wstring& loadInfo) {
     session.debugClient = debug;
     session.clientDir = session.config.baseDir + (debug ? session.debugDir : session.releaseDir);
     session.state.ResetUpdateState();
+    session.steps.Reset();
+    session.steps.Begin(UpdateStep::Whole);
+    session.steps.Begin(UpdateStep::VersionFiles);
     session.hostList = HostsFromFip(GetQueryValue(loadInfo, L"f_ip"));
+    // The game-login URL's query carries the account and the host list: only its page is logged.
+    Log(FormatText(L"update: %ls, from %ls, %d download hosts", debug ? L"debug" : L"release",
+                   LoggableUrl(loadInfo).c_str(), static_cast<int>(session.hostList.size())));
     if (session.hostList.empty()) return StopForBadVersions();
     const std::wstring miniver = GetQueryValue(loadInfo, L"miniver");
     if (!miniver.empty()) RequestMiniverIni(miniver);
@@ -127,10 +153,12 @@ void StartResourceUpdate(bool debug, const std::wstring& loadInfo) {
 }
 
 void OnMiniverIni(const std::wstring& path) {
+    Session().steps.End(UpdateStep::VersionFiles);
     Session().resInfoVersion = ReadIniString(L"res", L"resinfover", L"", path);
     if (HasTwoManifests()) return ManifestStep(path);
     const std::wstring pack = ReadIniString(ExeSection(), L"pack", L"", path);
     if (!NamesAFile(pack, PackageName)) return StopForBadVersions();
+    Log(L"update: no stored manifests, the full package " + PackageName(pack));
     RequestPackage(pack);
 }
 
@@ -148,11 +176,14 @@ void ManifestStep(const std::wstring& path) {
         present[i] = PathFileExistsW((session.clientDir + names[i]).c_str()) != FALSE;
     }
     state.pendingManifests = 0;
+    Log(L"update: manifests " + names[0] + (present[0] ? L" (stored), " : L" (to fetch), ") + names[1] +
+        (present[1] ? L" (stored)" : L" (to fetch)"));
     if (present[0] && present[1]) return UpdateComplete();
-    if (IsGameRunning()) return StopUpdate(L"游戏正在运行不能进行更新操作！", L"Warning");
+    if (IsGameRunning()) return StopUpdate(Fail(L"游戏正在运行不能进行更新操作！", L"Warning"));
     for (int i = 0; i < 2; ++i)
         if (present[i]) state.SetBytesToFetch(i, 0);
-    state.pendingManifests = int(!present[0]) + int(!present[1]);
+    state.pendingManifests = state.manifestsToCompare = int(!present[0]) + int(!present[1]);
+    session.steps.Begin(UpdateStep::Manifests);
     const std::wstring serverFolder = session.debugClient ? L"zuDebug/" : L"zuRelease/";
     for (int i = 0; i < 2; ++i)
         if (!present[i])
@@ -160,17 +191,20 @@ void ManifestStep(const std::wstring& path) {
                              serverFolder + names[i]);
 }
 
-void UpdateComplete() { LaunchGame(); }
+void UpdateComplete() {
+    Session().steps.End(UpdateStep::FileUpdates);
+    Log(L"update: the resources are in place");
+    LaunchGame();
+}
 
 void RepairGame() {
     UpdateSession& session = Session();
     // Never beside an update: its workers write into the folder a repair deletes.
     if (session.updating || session.repairing) return;
-    if (IsGameRunning()) {
-        session.host.ShowUpdateMessage(L"游戏正在运行不能进行修复操作！", L"Warning");
-        return;
-    }
+    if (IsGameRunning()) return ReportFailure(Fail(L"游戏正在运行不能进行修复操作！", L"Warning"));
     session.repairing = true;
-    DeleteDirectoryTree(session.gameDir.substr(0, session.gameDir.size() - 1));
+    const unsigned long error = DeleteDirectoryTree(session.gameDir.substr(0, session.gameDir.size() - 1));
     session.repairing = false;
+    if (error == 0) return Log(L"repair: the game folder is removed");
+    LogFailure(Fail(L"repair: the game folder was not removed whole", L"", error));
 }

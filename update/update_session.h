@@ -11,6 +11,7 @@
 #include "net/plain_http_get.h"
 #include "update/update_host.h"
 #include "update/update_state.h"
+#include "update/update_steps.h"
 
 // Fixed at start.
 struct UpdateConfig {
@@ -45,6 +46,7 @@ public:
     std::wstring resInfoVersion;
     std::vector<std::wstring> packageFolders;
     UpdateState state;
+    StepClock steps;          // for the log
     std::mutex progressLock;  // the file-progress accounting of the two workers
     PlainHttpGet plainHttp;   // the pay link, asked for by a worker
     // The version check: once per session, on the UI thread.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/log.h"
 #include "update/file_io.h"
 
 int64_t UpdateState::AddTransferred(int bytes) { return AddTransferredAt(bytes, GetTickCount64()); }
@@ -48,6 +49,7 @@ void UpdateState::SetBytesToFetch(int index, int64_t bytes) {
 void UpdateState::FinishManifest(int index) {
     ManifestFile& manifest = *current[index];
     DeleteManifestFiles(ManifestPrefix(index));
-    WriteFileAtomically(manifest.path, manifest.raw.data(), manifest.raw.size());
+    if (const unsigned long error = WriteFileAtomically(manifest.path, manifest.raw.data(), manifest.raw.size()))
+        LogFailure(Fail(L"manifest not stored: " + manifest.path, L"", error));
     if (--pendingManifests <= 0 && complete) complete();
 }

@@ -19,6 +19,7 @@ struct UpdateState {
     uint64_t windowStart = 0;  // milliseconds since the system started
     std::atomic<float> rate{0.0f};  // KB/s, read by whichever thread reports progress
     std::atomic<int> pendingManifests{0};
+    std::atomic<int> manifestsToCompare{0};  // manifests queued and not yet compared, for the log's step
 
     // The update's final step, run when the last pending manifest finishes.
     void (*complete)() = &UpdateComplete;

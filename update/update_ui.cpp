@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/log.h"
 #include "update/update_session.h"
 
 void OnUiThread(std::function<void()> task) { Session().host.RunOnUi(std::move(task)); }
@@ -16,13 +17,16 @@ void ReportStatus(const std::wstring& text) {
     OnUiThread([text, rate] { Session().host.ShowUpdateStatus(text, rate); });
 }
 
-void ReportMessage(const std::wstring& text, const wchar_t* caption) {
-    OnUiThread([text, caption = std::wstring(caption)] { Session().host.ShowUpdateMessage(text, caption); });
+void ReportFailure(const Failure& failure) {
+    LogFailure(failure);
+    if (failure.caption.empty()) return;
+    OnUiThread([failure] { Session().host.ShowUpdateMessage(failure.what, failure.caption); });
 }
 
-void StopUpdate(const std::wstring& text, const wchar_t* caption) {
-    OnUiThread([text, caption = std::wstring(caption)] {
-        Session().host.ShowUpdateMessage(text, caption);
+void StopUpdate(const Failure& failure) {
+    LogFailure(failure);
+    OnUiThread([failure] {
+        if (!failure.caption.empty()) Session().host.ShowUpdateMessage(failure.what, failure.caption);
         Session().updating = false;
     });
 }

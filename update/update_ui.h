@@ -6,13 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "base/core/failure.h"
+
 void OnUiThread(std::function<void()> task);
 
 // The login window's bar and line: the share done, with the update's current transfer rate.
 void ReportProgress(float fraction);
 // The line's text: the file just installed.
 void ReportStatus(const std::wstring& text);
-// A message box about the update, over the login window. The update goes on, or stays where it stopped.
-void ReportMessage(const std::wstring& text, const wchar_t* caption);
+// A failure of the update: written to the log with the system's words, then shown in a message box over
+// the login window when it has a caption. The update goes on, or stays where it stopped.
+void ReportFailure(const Failure& failure);
 // The same, and the update is over: the player may start another.
-void StopUpdate(const std::wstring& text, const wchar_t* caption);
+void StopUpdate(const Failure& failure);

@@ -6,6 +6,7 @@
 #include "base/core/version.h"
 #include "base/core/text.h"
 #include "base/folders.h"
+#include "base/log.h"
 #include "update/update_requests.h"
 #include "update/update_session.h"
 #include "base/profile.h"
@@ -36,8 +37,7 @@ bool StartElevated(const std::wstring& upgraderPath) {
         if (!CreateProcessW(upgraderPath.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
                             CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process))
             return false;
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        const UniqueKernelHandle thread(process.hThread), started(process.hProcess);  // nothing waits for the upgrader
         return true;
     }
     SHELLEXECUTEINFOW execute = {};
@@ -70,7 +70,9 @@ void OfferUpgrade(const std::wstring& version) {
 
 // On the UI thread, where COM is up for the shell.
 void HandOver(const std::wstring& upgraderPath) {
-    if (!StartElevated(upgraderPath)) return UpgradeFailed(L"启动升级程序失败，请稍后重试！");
+    if (!StartElevated(upgraderPath))
+        return UpgradeFailed(Fail(L"启动升级程序失败，请稍后重试！", L"升级提醒", GetLastError()));
+    Log(L"upgrade: the upgrader started for " + Session().newestVersion);
     WriteIniString(L"version", L"lastUpgradeVer", Session().newestVersion, GetLastUpgradeIniPath());
     Session().host.ExitLauncher();
 }
@@ -84,17 +86,19 @@ void CheckVersion(const std::wstring& versionIniPath) {
     const int newest = VersionNumber(current);
     const bool offered =
         newest > kLauncherVersion && VersionNumber(last) < newest && InUpgradeRange(range, kLauncherVersion);
+    Log(L"version check: newest " + current + (offered ? L", upgrade offered" : L", no upgrade"));
     OnUiThread([current, offered] {
         Session().newestVersion = current;
         if (offered) OfferUpgrade(current);
     });
 }
 
-void UpgradeFailed(const wchar_t* text) {
+void UpgradeFailed(const Failure& failure) {
+    LogFailure(failure);
     // The windows were hidden for the hand-over: without it the player must see the launcher again.
-    OnUiThread([text = std::wstring(text)] {
+    OnUiThread([failure] {
         Session().host.ShowLauncherWindows(true);
-        Session().host.ShowUpdateMessage(text, L"升级提醒");
+        Session().host.ShowUpdateMessage(failure.what, failure.caption);
     });
 }
 

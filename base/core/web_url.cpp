@@ -1,5 +1,7 @@
 #include "base/core/web_url.h"
 
+#include <algorithm>
+
 namespace {
 
 wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -101,4 +103,14 @@ std::wstring QuoteUrlArgument(const std::wstring& url) {
     while (trailing < url.size() && url[url.size() - 1 - trailing] == L'\\') ++trailing;
     quoted.append(trailing, L'\\');
     return quoted + L"\"";
+}
+
+std::wstring LoggableUrl(const std::wstring& url) {
+    std::wstring kept = url.substr(0, url.find_first_of(L"?#"));
+    const size_t separator = kept.find(L"://");
+    const size_t start = separator == std::wstring::npos ? 0 : separator + 3;
+    const size_t end = std::min(kept.find_first_of(L"/\\", start), kept.size());
+    const size_t at = kept.rfind(L'@', end == 0 ? 0 : end - 1);
+    if (at != std::wstring::npos && at >= start && at < end) kept.erase(start, at + 1 - start);
+    return kept;
 }

@@ -17,3 +17,7 @@ bool IsWebUrl(const std::wstring& url);
 // apart from its double quotes, which are percent-encoded (as a browser would send them): the URL can
 // end the argument nowhere and add none of its own.
 std::wstring QuoteUrlArgument(const std::wstring& url);
+
+// What a log may keep of a URL: its scheme, host and path. Queries and fragments (where accounts, tokens
+// and host lists travel) and user information are left out; a URL without a scheme keeps its host and path.
+std::wstring LoggableUrl(const std::wstring& url);

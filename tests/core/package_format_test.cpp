@@ -20,18 +20,18 @@ struct ExtractedFile {
 // Keeps whatever the walk hands over.
 class Collect : public PackageSink {
 public:
-    bool OnFolders(const std::vector<std::wstring>& found) override {
+    Failure OnFolders(const std::vector<std::wstring>& found) override {
         folders = found;
-        return true;
+        return Failure();
     }
-    bool OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) override {
+    Failure OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) override {
         files.push_back({folder + name, content});
-        return true;
+        return Failure();
     }
-    bool OnManifest(int index, const std::wstring& tag, const std::string& container) override {
+    Failure OnManifest(int index, const std::wstring& tag, const std::string& container) override {
         tags[index] = tag;
         containers[index] = container;
-        return true;
+        return Failure();
     }
 
     std::vector<std::wstring> folders;
@@ -43,7 +43,7 @@ public:
 bool ReadAll(ByteSource& source, std::vector<std::wstring>& folders, std::vector<ExtractedFile>& files,
              std::wstring tags[2], std::string containers[2]) {
     Collect sink;
-    if (WalkPackage(source, sink).kind != PackageProblem::None) return false;
+    if (WalkPackage(source, sink, L"p").Failed()) return false;
     folders = sink.folders;
     files = sink.files;
     for (int i = 0; i < 2; ++i) {
@@ -156,24 +156,26 @@ TEST(Package, WalkReportsWhereItStopped) {
         std::vector<std::string> folders;
         int16_t folderIndex;
         std::string name;
-        PackageProblem::Kind kind;
-        int value;
+        const wchar_t* text;
+        const wchar_t* caption;
+        size_t kept = std::string::npos;  // bytes of the package kept
     } cases[] = {
-        {"folder index equal to the count", {"a/"}, 1, "x", PackageProblem::FolderOutOfRange, 1},
-        {"negative folder index", {"a/"}, -2, "x", PackageProblem::FolderOutOfRange, -2},
-        {"name leaving the folder", {"a/"}, 0, "../../x", PackageProblem::UnsafeName, 0},
-        {"folder and name merging into a device", {"co"}, 0, "n", PackageProblem::UnsafeName, 0},
+        {"folder index equal to the count", {"a/"}, 1, "x", L"Package FolderIdx Out of Range ,1", L"Error"},
+        {"negative folder index", {"a/"}, -2, "x", L"Package FolderIdx Out of Range ,-2", L"Error"},
+        {"name leaving the folder", {"a/"}, 0, "../../x", L"../../x,-3", L"解压文件失败"},
+        {"folder and name merging into a device", {"co"}, 0, "n", L"n,-3", L"解压文件失败"},
+        {"cut short", {"a/"}, 0, "x", L"p.pkg,-3", L"解压文件失败", 12},
     };
     for (auto& c : cases) {
         std::stringstream out;
         PackageWriter writer(out);
         writer.AddFile(c.folderIndex, c.name, "content");
         writer.Finish(c.folders, "", MakeContainer(""), "", MakeContainer(""));
-        MemorySource source(out.str());
+        MemorySource source(out.str().substr(0, c.kept));
         Collect sink;
-        const PackageProblem problem = WalkPackage(source, sink);
-        EXPECT_EQ(problem.kind, c.kind) << c.what;
-        EXPECT_EQ(problem.value, c.value) << c.what;
+        const Failure failure = WalkPackage(source, sink, L"p.pkg");
+        EXPECT_EQ(failure.what, c.text) << c.what;
+        EXPECT_EQ(failure.caption, c.caption) << c.what;
         EXPECT_TRUE(sink.files.empty()) << c.what;
     }
 }

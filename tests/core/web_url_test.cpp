@@ -86,3 +86,29 @@ TEST(QuoteUrlArgument, OneQuotedArgumentThatNoQuoteOrBackslashCanEnd) {
 }
 
 }  // namespace
+
+TEST(LoggableUrl, SchemeHostAndPathOnly) {
+    struct Case {
+        const wchar_t* url;
+        const wchar_t* kept;
+    } cases[] = {
+        {L"http://127.0.0.1:8080/t1/zuReleasePack/zu.zippack0001",
+         L"http://127.0.0.1:8080/t1/zuReleasePack/zu.zippack0001"},
+        // Queries carry accounts, tokens and host lists; fragments and user information go as well.
+        {L"http://www.kivo.example/zu2/gamelogin?loginType=100&f_ip=a;b&account=kf_player",
+         L"http://www.kivo.example/zu2/gamelogin"},
+        {L"http://stat.kivo.example/controller/istat.controller.php?do=install&account=p&guid=G",
+         L"http://stat.kivo.example/controller/istat.controller.php"},
+        {L"http://h/page#access_token=t", L"http://h/page"},
+        {L"http://user:secret@h:81/x", L"http://h:81/x"},
+        {L"http://h/path@with-at", L"http://h/path@with-at"},
+        {L"http://h?u=a@b/c", L"http://h"},
+        {L"http://evil\\@h/x", L"http://evil\\@h/x"},
+        // The plain GET's form, without a scheme.
+        {L"127.0.0.1:8080/login/init_token_v3?forward=http://h/pay&server_id=1", L"127.0.0.1:8080/login/init_token_v3"},
+        {L"player@h/x", L"h/x"},
+        {L"?account=p", L""},
+        {L"", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoggableUrl(c.url), c.kept) << c.url;
+}

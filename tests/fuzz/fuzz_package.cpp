@@ -9,9 +9,9 @@ namespace {
 
 class Discard : public PackageSink {
 public:
-    bool OnFolders(const std::vector<std::wstring>&) override { return true; }
-    bool OnFile(const std::wstring&, const std::wstring&, const std::string&) override { return true; }
-    bool OnManifest(int, const std::wstring&, const std::string&) override { return true; }
+    Failure OnFolders(const std::vector<std::wstring>&) override { return Failure(); }
+    Failure OnFile(const std::wstring&, const std::wstring&, const std::string&) override { return Failure(); }
+    Failure OnManifest(int, const std::wstring&, const std::string&) override { return Failure(); }
 };
 
 }  // namespace
@@ -19,6 +19,6 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemorySource source(std::string(reinterpret_cast<const char*>(data), size));
     Discard sink;
-    WalkPackage(source, sink);
+    WalkPackage(source, sink, L"fuzz");
     return 0;
 }

@@ -5,35 +5,35 @@
 
 #include <cstdint>
 
+#include "base/unique_handle.h"
 #include "ui/image.h"
 
 struct Bgra {
     int b, g, r, a;
 };
 
-struct Canvas {
-    Canvas(int width, int height) : stride(width * 4) {
-        bitmap = CreateTopDownDib(width, height, reinterpret_cast<void**>(&bits));
-        dc = CreateCompatibleDC(nullptr);
-        previous = SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
+class Canvas {
+public:
+    Canvas(int width, int height)
+        : stride_(width * 4),
+          bitmap_(CreateTopDownDib(width, height, reinterpret_cast<void**>(&bits_))),
+          memory_(CreateCompatibleDC(nullptr)),
+          selection_(SelectInto(memory_.get(), bitmap_.get())),
+          dc(memory_.get()) {}
 
     Bgra At(int x, int y) const {
         GdiFlush();
-        const uint8_t* p = bits + y * stride + x * 4;
+        const uint8_t* p = bits_ + y * stride_ + x * 4;
         return {p[0], p[1], p[2], p[3]};
     }
 
-    int stride;
-    uint8_t* bits = nullptr;
-    HBITMAP bitmap;
-    HDC dc;
-    HGDIOBJ previous;
+private:
+    int stride_;
+    uint8_t* bits_ = nullptr;
+    UniqueBitmap bitmap_;
+    UniqueMemoryDc memory_;
+    UniqueSelection selection_;
+
+public:
+    const HDC dc;
 };

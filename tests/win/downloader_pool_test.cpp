@@ -47,9 +47,9 @@ TEST_F(Pool, StartTwiceRunsTwoWorkers) {
 TEST_F(Pool, AnExceptionEndsOnlyItsThread) {
     CThreadHolder holder;
     ASSERT_TRUE(holder.Start([](void*) -> unsigned { throw std::runtime_error("a worker's fault"); }, nullptr));
-    ASSERT_EQ(WaitForSingleObject(holder.thread, kHangMs), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(holder.thread.get(), kHangMs), WAIT_OBJECT_0);
     DWORD code = 0;
-    EXPECT_TRUE(GetExitCodeThread(holder.thread, &code));
+    EXPECT_TRUE(GetExitCodeThread(holder.thread.get(), &code));
     EXPECT_EQ(code, ~0u) << "the thread's failure code, and the process goes on";
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/core/text.h"
+#include "base/log.h"
+#include "base/system_text.h"
 #include "net/http_downloader.h"
 #include "tests/win/download_recorder.h"
 #include "tests/win/operator_client.h"
@@ -215,6 +217,28 @@ TEST_F(Downloader, UnsplittableUrlFailsBeforeConnecting) {
 TEST_F(Downloader, UnwritableTargetFailsToCreate) {
     DownloadRecorder::Heard heard = Run(recorder_.Task(1, OperatorUrl(L"/gen/10"), temp_.Path() + L"no\\such\\dir\\f"));
     EXPECT_EQ(heard.result, DL_FILE_CREATE_FAILED);
+}
+
+// Support reads each failed attempt with the server's status or the system's words, and each end; a
+// URL's query (reports carry accounts in it) never reaches the log.
+TEST_F(Downloader, TheLogTellsEveryAttemptAndEndWithoutQueries) {
+    TestFolders folders;
+    const std::wstring closed = FormatText(L"http://127.0.0.2:%d/gen/10", OperatorPort());
+    EXPECT_EQ(Run(recorder_.Task(101, closed + L"?account=kf_acct_1", temp_.Path() + L"a")).result, DL_REQUEST_FAILED);
+    EXPECT_EQ(Run(recorder_.Task(102, OperatorUrl(L"/gen/10?fault=status-404&account=kf_acct_2"), temp_.Path() + L"b"))
+                  .result,
+              DL_BAD_RESPONSE);
+    EXPECT_EQ(Run(recorder_.Task(103, OperatorUrl(L"/gen/10?account=kf_acct_3"), temp_.Path() + L"c")).result, DL_OK);
+
+    const std::string log = ReadFileBytes(LogPath());
+    const std::string refused =
+        "download " + Utf8Of(closed) + ": request failed (-3), system 12029: " + Utf8Of(SystemText(12029));
+    for (const std::string& line :
+         {"attempt 1 of 1: " + refused + "\r\n", "not fetched: " + refused + " after ",
+          "attempt 1 of 1: download " + Utf8Of(OperatorUrl(L"/gen/10")) + ": bad response (-4), HTTP 404\r\n",
+          "fetched download " + Utf8Of(OperatorUrl(L"/gen/10")) + ": 10 bytes in "})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("kf_acct"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -362,12 +362,10 @@ TEST_F(GameForm, OnlyARestoredWindowIsDraggedByItsTitle) {
 
 TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     const bool before = IsRunAtLogon();
-    SetRunAtLogon(false);
+    SetAutorun(false);
     auto checked = [&] {
-        const HMENU menu = Form().LoadToolsMenu();
-        const bool on = GetMenuState(GetSubMenu(menu, 0), IDM_TOOLS_AUTORUN, MF_BYCOMMAND) & MF_CHECKED;
-        DestroyMenu(menu);
-        return on;
+        const UniqueMenu menu = Form().LoadToolsMenu();
+        return (GetMenuState(GetSubMenu(menu.get(), 0), IDM_TOOLS_AUTORUN, MF_BYCOMMAND) & MF_CHECKED) != 0;
     };
     EXPECT_FALSE(checked());
     {
@@ -384,7 +382,7 @@ TEST_F(GameForm, TheToolsMenuSwitchesRunAtLogonAndClearsTheCache) {
     EXPECT_TRUE(checked());
     Form().RunToolsCommand(IDM_TOOLS_AUTORUN);
     EXPECT_FALSE(IsRunAtLogon()) << "twice leaves the Run key as it was";
-    SetRunAtLogon(before);
+    SetAutorun(before);
 
     const std::wstring cached = OperatorUrl(L"/cached/") + std::to_wstring(GetTickCount());
     ASSERT_TRUE(AddToUrlCache(cached));

@@ -56,8 +56,8 @@ TEST(Profile, ExplicitFilesAreReadAsGiven) {
 // The run-at-logon value lives in the shared registry of the test prefix; each test leaves it absent.
 class RunAtLogon : public ::testing::Test {
 protected:
-    void SetUp() override { SetRunAtLogon(false); }
-    void TearDown() override { SetRunAtLogon(false); }
+    void SetUp() override { SetAutorun(false); }
+    void TearDown() override { SetAutorun(false); }
 
     static std::wstring StoredValue() {
         wchar_t data[600] = {};
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(RunAtLogon, OnWritesTheQuotedProgramWithTheAutorunSwitch) {
     EXPECT_FALSE(IsRunAtLogon());
-    SetRunAtLogon(true);
+    SetAutorun(true);
     EXPECT_TRUE(IsRunAtLogon());
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
@@ -86,7 +86,7 @@ TEST_F(RunAtLogon, OnWritesTheQuotedProgramWithTheAutorunSwitch) {
     RegCloseKey(key);
     EXPECT_EQ(bytes, (expected.size() + 1) * sizeof(wchar_t)) << "a text value is stored with its terminator";
 
-    SetRunAtLogon(false);
+    SetAutorun(false);
     EXPECT_FALSE(IsRunAtLogon());
     EXPECT_EQ(StoredValue(), L"<absent>");
 }
@@ -98,7 +98,7 @@ TEST_F(RunAtLogon, OffWhenAbsentChangesNothing) {
     DWORD valuesBefore = 0, valuesAfter = 0;
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &valuesBefore, nullptr, nullptr,
                      nullptr, nullptr);
-    SetRunAtLogon(false);
+    SetAutorun(false);
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &valuesAfter, nullptr, nullptr, nullptr,
                      nullptr);
     RegCloseKey(key);

@@ -72,6 +72,48 @@ TEST_F(Road, FirstInstallFromThePackageStartsTheClientWithItsCommandLine) {
     EXPECT_FALSE(Requested(paths, "zu.manifest")) << "the package brings the manifests";
 }
 
+// What support reads after an update: each step's time, what came from where, and no login data.
+TEST_F(Road, AnUpdateLeavesItsStepsInTheSupportLogWithoutLoginData) {
+    Publish(kGame, PublishVersions());
+    const std::string secrets = "&account=kf_acct_7&password=kf_pw_9&server_id=" + Marker();
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001" + secrets)));
+    std::map<std::wstring, std::string> next = kGame;
+    next[L"data\\a.txt"] = "hello again";
+    PublishVersions v2;
+    v2.pack = "pack00000002";
+    v2.manifest1 = "main00000003";
+    Publish(next, v2);
+    Restart();
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000002" + secrets)));
+
+    const std::string log = ReadFileBytes(folders_.UserData() + L"Ferry.log");
+    const std::string server = "http://" + OperatorHostPath("/" + Marker());
+    const std::string expected[] = {
+        "update: release, from http://127.0.0.1/game, 1 download hosts",
+        "fetched miniver ini " + server + "/miniver_vpack00000001.ini: ",
+        "update step version files: ",
+        "update: no stored manifests, the full package zu.zippack0001",
+        "fetched package " + server + "/zuReleasePack/zu.zippack0001: ",
+        "update step package download: ",
+        "update step package install: ",
+        "update: manifests zu.manifestmain0003 (to fetch), zus.manifestspec0002 (stored)",
+        "fetched main manifest " + server + "/zuRelease/zu.manifestmain0003: ",
+        ": 1 of 4 files to fetch, ",  // the two zu.exe share one entry
+        "update step manifests: ",
+        "fetched file " + server + "/data\\a.txt",
+        "update step file updates: ",
+        "update: the resources are in place",
+        "plain GET " + OperatorHostPath("") + "/login/init_token_v3\r\n",
+        "pay link: ",
+        "client started (open): ",
+        "update step client start: ",
+        "update step whole update: ",
+    };
+    for (const std::string& line : expected) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    for (const char* secret : {"kf_acct_7", "kf_pw_9", "f_ip", "token=", "forward", "loginType"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+}
+
 TEST_F(Road, TheMainRoadRunsFromTheLoginPagesNavigationToTheStartedGameAndEndsTheLoop) {
     Publish(kGame, PublishVersions());
     RestartWithWindows();

@@ -2,54 +2,67 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 #include "update/core/container.h"
 #include "update/core/path_safety.h"
 
-namespace {
+PackageWalk::PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath)
+    : cursor(source, 0), source_(source), sink_(sink), packagePath_(std::move(packagePath)) {}
 
-PackageProblem Problem(PackageProblem::Kind kind, int value = 0, const std::wstring& name = std::wstring()) {
-    PackageProblem problem;
-    problem.kind = kind;
-    problem.value = value;
-    problem.name = name;
-    return problem;
+Failure PackageWalk::Corrupt() const { return FailWithCode(packagePath_, Z_DATA_ERROR, L"解压文件失败"); }
+
+Failure PackageWalk::Run() {
+    PackageHeader header;
+    if (!ReadPackageHeader(source_, header)) return Corrupt();
+    cursor.MoveTo(header.folderTableOffset);
+    Failure failure = ReadFolderTable();
+    if (failure.Failed()) return failure;
+    cursor.MoveTo(kPackageRecordsOffset);
+    failure = ExtractFiles(header.recordCount);
+    if (failure.Failed()) return failure;
+    return StoreManifests();
 }
 
-PackageProblem WalkRecord(PackageCursor& cursor, const std::vector<std::wstring>& folders, PackageSink& sink) {
+Failure PackageWalk::ReadFolderTable() {
+    if (!ReadPackageFolders(cursor, folders_)) return Corrupt();
+    return sink_.OnFolders(folders_);
+}
+
+Failure PackageWalk::ExtractFiles(int recordCount) {
+    for (int i = 0; i < recordCount; ++i) {
+        Failure failure = ExtractFile();
+        if (failure.Failed()) return failure;
+    }
+    return Failure();
+}
+
+Failure PackageWalk::ExtractFile() {
     PackageRecord record;
-    if (!ReadRecordHeader(cursor, record)) return Problem(PackageProblem::Corrupt);
-    if (record.folderIndex < 0 || record.folderIndex >= static_cast<int>(folders.size()))
-        return Problem(PackageProblem::FolderOutOfRange, record.folderIndex);
-    const std::wstring& folder = folders[record.folderIndex];
+    if (!ReadRecordHeader(cursor, record)) return Corrupt();
+    if (record.folderIndex < 0 || record.folderIndex >= static_cast<int>(folders_.size()))
+        return FailWithCode(L"Package FolderIdx Out of Range ", record.folderIndex, L"Error");
+    const std::wstring& folder = folders_[record.folderIndex];
     std::string compressed, content;
-    if (!cursor.ReadBytes(record.compressedLength, compressed)) return Problem(PackageProblem::Corrupt);
-    if (!IsSafeRelativePath(folder + record.name)) return Problem(PackageProblem::UnsafeName, 0, record.name);
+    if (!cursor.ReadBytes(record.compressedLength, compressed)) return Corrupt();
+    if (!IsSafeRelativePath(folder + record.name)) return FailWithCode(record.name, Z_DATA_ERROR, L"解压文件失败");
     const int error = InflateExact(reinterpret_cast<const uint8_t*>(compressed.data()), compressed.size(),
                                    record.inflatedLength, content);
-    if (error != Z_OK) return Problem(PackageProblem::InflateFailed, error, record.name);
-    if (!sink.OnFile(folder, record.name, content)) return Problem(PackageProblem::SinkRefused);
-    return PackageProblem();
+    if (error != Z_OK) return FailWithCode(record.name, error, L"解压文件失败");
+    return sink_.OnFile(folder, record.name, content);
 }
 
-}  // namespace
-
-PackageProblem WalkPackage(ByteSource& source, PackageSink& sink) {
-    PackageHeader header;
-    if (!ReadPackageHeader(source, header)) return Problem(PackageProblem::Corrupt);
-    PackageCursor cursor(source, header.folderTableOffset);
-    std::vector<std::wstring> folders;
-    if (!ReadPackageFolders(cursor, folders)) return Problem(PackageProblem::Corrupt);
-    if (!sink.OnFolders(folders)) return Problem(PackageProblem::SinkRefused);
-    cursor.MoveTo(kPackageRecordsOffset);
-    for (int i = 0; i < header.recordCount; ++i) {
-        PackageProblem problem = WalkRecord(cursor, folders, sink);
-        if (problem.kind != PackageProblem::None) return problem;
-    }
+Failure PackageWalk::StoreManifests() {
     for (int index = 0; index < 2; ++index) {
         std::wstring tag;
         std::string container;
-        if (!ReadManifestBlob(cursor, tag, container)) return Problem(PackageProblem::Corrupt);
-        if (!sink.OnManifest(index, tag, container)) return Problem(PackageProblem::SinkRefused);
+        if (!ReadManifestBlob(cursor, tag, container)) return Corrupt();
+        Failure failure = sink_.OnManifest(index, tag, container);
+        if (failure.Failed()) return failure;
     }
-    return PackageProblem();
+    return Failure();
+}
+
+Failure WalkPackage(ByteSource& source, PackageSink& sink, const std::wstring& packagePath) {
+    return PackageWalk(source, sink, packagePath).Run();
 }

@@ -1,32 +1,51 @@
 // Unpacking a package in the launcher's order, with the file system left to the caller: the folder
-// table, then every file record, then the two manifest blobs. Stops at the first problem.
+// table, then every file record, then the two manifest blobs. Stops at the first failure.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "base/core/failure.h"
 #include "update/core/package_format.h"
 
 class PackageSink {
 public:
     virtual ~PackageSink() = default;
-    // Each returns false to stop the walk (the sink has reported why).
-    virtual bool OnFolders(const std::vector<std::wstring>& folders) = 0;
-    virtual bool OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) = 0;
-    virtual bool OnManifest(int index, const std::wstring& tag, const std::string& container) = 0;
+    // Each returns the failure that stops the walk, or none.
+    virtual Failure OnFolders(const std::vector<std::wstring>& folders) = 0;
+    virtual Failure OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) = 0;
+    virtual Failure OnManifest(int index, const std::wstring& tag, const std::string& container) = 0;
 };
 
-struct PackageProblem {
-    enum Kind {
-        None,
-        Corrupt,           // cut short, a count or length past the end, a bad folder table
-        FolderOutOfRange,  // `value` is the index
-        UnsafeName,        // a file would land outside the game folder; `name` says which
-        InflateFailed,     // `value` is the zlib code, `name` the file
-        SinkRefused,       // the sink stopped the walk
-    } kind = None;
-    int value = 0;
-    std::wstring name;
+// One package being unpacked into a sink. Its own failures read as the launcher reports them: a package
+// cut short, with a count or length past its end or with a bad folder table "<package>,-3", a name that
+// would leave the game folder "<name>,-3" and a stream that does not inflate "<name>,<zlib code>" (all
+// captioned "解压文件失败"), a folder index out of range "Package FolderIdx Out of Range ,<index>" ("Error").
+class PackageWalk {
+public:
+    // `packagePath` names the package in the message for a corrupt one.
+    PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath);
+
+    // The header, then the three steps below from the places it names.
+    Failure Run();
+    // Reads the folder table at the cursor and hands it to the sink, which creates the folders.
+    Failure ReadFolderTable();
+    // Reads `recordCount` file records from the cursor, inflates each and hands it to the sink.
+    Failure ExtractFiles(int recordCount);
+    // Reads the two manifest blobs at the cursor and hands them to the sink.
+    Failure StoreManifests();
+
+    PackageCursor cursor;
+
+private:
+    Failure Corrupt() const;
+    Failure ExtractFile();
+
+    ByteSource& source_;
+    PackageSink& sink_;
+    std::wstring packagePath_;
+    std::vector<std::wstring> folders_;
 };
 
-PackageProblem WalkPackage(ByteSource& source, PackageSink& sink);
+// The whole package: PackageWalk(...).Run().
+Failure WalkPackage(ByteSource& source, PackageSink& sink, const std::wstring& packagePath);
