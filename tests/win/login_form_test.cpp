@@ -308,7 +308,7 @@ public:
     int Lit() const { return CountLit(drawn_); }
     int LitUnclipped() const {
         Canvas whole(kWidth, kHeight);
-        SelectObject(whole.dc, label_.font);
+        const UniqueSelection font = SelectInto(whole.dc, label_.font.get());
         SetBkMode(whole.dc, TRANSPARENT);
         SetTextColor(whole.dc, label_.textColour);
         RECT area = label_.rect;
