@@ -98,9 +98,22 @@ PublishOptions PublisherTest::Options(const fs::path& out) const {
     return options;
 }
 
-PublishSummary PublisherTest::PublishTo(const fs::path& out) {
+PublishSummary PublisherTest::PublishTo(const fs::path& out) { return PublishWith(Options(out)); }
+
+PublishSummary PublisherTest::PublishWith(const PublishOptions& options) {
     PublishSummary summary;
     std::string error;
-    EXPECT_TRUE(Publish(Options(out), summary, error)) << error;
+    EXPECT_TRUE(Publish(options, summary, error)) << error;
     return summary;
+}
+
+void PublisherTest::ExpectRefused(const PublishOptions& options, const std::string& named) {
+    PublishSummary summary;
+    std::string error;
+    EXPECT_FALSE(Publish(options, summary, error));
+    EXPECT_NE(error.find(named), std::string::npos) << error;
+    if (!fs::exists(options.out)) return;
+    for (const char* made : {"zuReleasePack", "zuRelease", "miniver.ini"})
+        EXPECT_TRUE(!fs::exists(options.out / made) || fs::is_empty(options.out / made)) << made;
+    EXPECT_TRUE(FilesEndingWith(options.out, ".kfpart").empty());
 }

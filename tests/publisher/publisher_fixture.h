@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/publisher/publish.h"
 
@@ -39,6 +40,10 @@ protected:
     PublishOptions Options(const fs::path& out) const;
     // Publishes and expects success.
     PublishSummary PublishTo(const fs::path& out);
+    PublishSummary PublishWith(const PublishOptions& options);
+    // Expects a refusal whose message names `named`, and nothing in `out` the launcher would take for
+    // a publication: no package, manifest or miniver ini, and no temporary file.
+    void ExpectRefused(const PublishOptions& options, const std::string& named);
 
     fs::path root_, game_, out_;
 };
