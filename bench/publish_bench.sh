@@ -3,8 +3,10 @@
 # processors:
 # - a game of 512 MiB (half random, half text, 32 files) against one zlib pass (level 6, one thread)
 #   over the same bytes divided by the processors, in the same round (target <= 1.3), with the share
-#   of the content hash (the launcher's SHA-256, one thread) shown apart; a publication on one thread
-#   gives the same tree byte for byte;
+#   of the content hash (the launcher's SHA-256, one thread) shown apart. A machine shared with other
+#   sessions gives each session a share of the processors however many threads it runs, so the same
+#   pass shared out over the processors (one process each, side by side) and the processor seconds of
+#   both are compared too. A publication on one thread gives the same tree byte for byte;
 # - an incremental publication of a 1.5 GiB game with one 16 MiB file changed (target <= 5 s); its
 #   package and manifests equal a fresh publication's, and --verify finds the tree sound;
 # - the peak memory of a publication with a 2 GiB file (target <= 256 MiB): the largest resident set
@@ -51,20 +53,31 @@ pass() {  # KIND GAME: prints the yardstick's seconds
   run "$build/bin/publish_bench.exe" "$1" "$(win "$2")"
   sed -n 's/.*pass: \([0-9.]*\) s.*/\1/p' "$work/out"
 }
+shared_pass() {  # GAME: the zlib pass shared out over the processors, side by side; the slowest share's seconds
+  local k
+  for k in $(seq 0 $((cores - 1))); do
+    "$build/wine-run.sh" "$build/bin/publish_bench.exe" zlib "$(win "$1")" "$k" "$cores" >"$work/share$k" 2>&1 &
+  done
+  wait
+  cat "$work"/share* | sed -n 's/.*pass: \([0-9.]*\) s.*/\1/p' | sort -n | tail -1
+}
 
-echo "== publish against one zlib pass ($cores processors)"
+echo "== publish against one zlib pass ($cores processors; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 make_game "$work/g512" 16
-ratios=() cpu_ratios=() hashless=()
+ratios=() shared_ratios=() cpu_ratios=() hashless=()
 for round in 1 2 3; do
   rm -rf "$work/o512" && sync
   zlib=$(pass zlib "$work/g512") zlib_cpu=$(cat "$work/cpu")
   took=$(publish "$work/g512" "$work/o512" pack0001) took_cpu=$(cat "$work/cpu")
   sha=$(pass sha "$work/g512")
+  shared=$(shared_pass "$work/g512")
   ratios+=("$(ratio "$took" "$(ratio "$zlib" "$cores")")")
+  shared_ratios+=("$(ratio "$took" "$shared")")
   cpu_ratios+=("$(ratio "$took_cpu" "$zlib_cpu")")
   hashless+=("$(ratio "$(awk -v p="$took" -v s="$sha" -v c="$cores" 'BEGIN { print p - s / c }')" "$(ratio "$zlib" "$cores")")")
   echo "round $round: publish ${took} s (${took_cpu} s of processor), zlib pass ${zlib} s (${zlib_cpu} s)," \
-    "sha256 pass ${sha} s: ratio ${ratios[-1]}, ${hashless[-1]} without the hash's share; processor seconds ${cpu_ratios[-1]}"
+    "shared out ${shared} s, sha256 pass ${sha} s: ratio ${ratios[-1]} (${hashless[-1]} without the hash's share)," \
+    "${shared_ratios[-1]} against the shared pass, ${cpu_ratios[-1]} in processor seconds"
 done
 one=$(publish "$work/g512" "$work/o512-one" pack0001 --jobs 1)
 diff -r "$work/o512" "$work/o512-one" >/dev/null && same="the same tree" || same="A DIFFERENT TREE"
@@ -101,8 +114,10 @@ mkdir -p "$work/g2g"
   2>&1 | grep '^published'
 peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/peak")
 
-echo "== results (medians)"
+echo "== results (medians; load average now $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "publish / (zlib pass / $cores): $(median "${ratios[@]}") (target <= 1.3);" \
-  "without the hash's share $(median "${hashless[@]}"); in processor seconds $(median "${cpu_ratios[@]}")"
+  "without the hash's share $(median "${hashless[@]}")"
+echo "publish / the zlib pass shared out over $cores processors: $(median "${shared_ratios[@]}");" \
+  "in processor seconds: $(median "${cpu_ratios[@]}")"
 echo "incremental publish: $(median "${incremental[@]}") s (target <= 5)"
 echo "peak memory with a 2 GiB file: $peak MiB (target <= 256)"
