@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_clock.h"
 #include "base/core/text.h"
 #include "base/folders.h"
 #include "app/global_module.h"
@@ -21,13 +22,6 @@
 #include "update/package_file.h"
 
 namespace {
-
-double Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 double PeakMiB() {
     PROCESS_MEMORY_COUNTERS counters = {};

@@ -1,99 +1,27 @@
 #include "tools/publisher/publish.h"
 
-#include <algorithm>
+#include <atomic>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/core/short_string.h"
-#include "base/core/text.h"
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
 #include "update/core/package_format.h"
-#include "update/core/sha256.h"
+#include "tools/publisher/file_pass.h"
+#include "tools/publisher/game_files.h"
+#include "tools/publisher/miniver.h"
+#include "tools/publisher/previous_tree.h"
+#include "tools/publisher/progress.h"
+#include "tools/publisher/staging.h"
+#include "tools/publisher/work_pool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Paths as wide text and back. The standard library converts wide paths through the "C" locale on
-// Linux, which knows no Chinese; there file names are UTF-8.
-#ifdef _WIN32
-std::wstring WideOf(const fs::path& path) { return path.generic_wstring(); }
-fs::path PathOf(const std::wstring& text) { return fs::path(text); }
-#else
-std::wstring WideOf(const fs::path& path) {
-    const std::string bytes = path.generic_string();
-    std::wstring text;
-    for (size_t i = 0; i < bytes.size();) {
-        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        uint32_t code = extra ? lead & (0x3F >> extra) : lead;
-        for (int k = 1; k <= extra && i + k < bytes.size(); ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
-        text.push_back(static_cast<wchar_t>(code));
-        i += extra + 1;
-    }
-    return text;
-}
-fs::path PathOf(const std::wstring& text) {
-    std::string bytes;
-    for (wchar_t c : text) {
-        const uint32_t code = static_cast<uint32_t>(c);
-        if (code < 0x80) {
-            bytes.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            bytes += {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
-        } else if (code < 0x10000) {
-            bytes += {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-                      static_cast<char>(0x80 | (code & 0x3F))};
-        } else {
-            bytes += {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
-                      static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
-        }
-    }
-    return fs::path(bytes);
-}
-#endif
-
-struct GameFile {
-    fs::path source;
-    std::wstring folder;  // relative folder with "/", empty at the top
-    std::wstring name;
-    bool special = false;
-};
-
-bool ReadAll(const fs::path& path, std::string& bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteAll(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
-}
-
-std::vector<GameFile> ListGame(const PublishOptions& options) {
-    std::vector<GameFile> files;
-    for (const auto& entry : fs::recursive_directory_iterator(options.game)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path relative = entry.path().lexically_relative(options.game);
-        GameFile file;
-        file.source = entry.path();
-        file.folder = WideOf(relative.parent_path());
-        file.name = WideOf(relative.filename());
-        file.special = !options.specialPattern.empty() && GlobMatch(options.specialPattern, WideOf(relative));
-        files.push_back(file);
-    }
-    std::sort(files.begin(), files.end(), [](const GameFile& a, const GameFile& b) {
-        return a.folder != b.folder ? a.folder < b.folder : a.name < b.name;
-    });
-    return files;
-}
 
 // The folder table of one manifest or of the package, in first-use order.
 class FolderTable {
@@ -109,7 +37,6 @@ public:
         texts_.push_back(text);
         return index;
     }
-    size_t Size() const { return texts_.size(); }
     bool Ansi(std::vector<std::string>& out) const {
         for (const auto& text : texts_) {
             std::string bytes;
@@ -128,108 +55,11 @@ private:
 struct ManifestBuild {
     FolderTable folders{false};
     std::vector<ManifestRecord> records;
-    uint32_t totalSize = 0;
+    uint32_t totalSize = 0;  // only a progress total for the launcher: it stops at the largest u32
 };
 
 // Version texts are plain ASCII.
-std::string Ascii(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out.push_back(static_cast<char>(c));
-    return out;
-}
-
-std::string Section(const PublishOptions& options) {
-    return std::string(options.debug ? "exeD" : "exe");
-}
-
-// Rewrites the sections this publication owns in the miniver ini and keeps every other one.
-bool UpdateMiniver(const PublishOptions& options, std::string& error) {
-    const fs::path path = options.miniver.empty() ? options.out / "miniver.ini" : options.miniver;
-    std::string existing;
-    ReadAll(path, existing);
-    std::map<std::string, std::string> sections;
-    std::vector<std::string> order;
-    std::string current;
-    for (const std::wstring& line : SplitText(std::wstring(existing.begin(), existing.end()), L'\n')) {
-        std::string text(line.begin(), line.end());
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
-            current = text.substr(1, text.size() - 2);
-            if (!sections.count(current)) order.push_back(current);
-            sections[current];
-        } else if (!text.empty()) {
-            sections[current] += text + "\r\n";
-        }
-    }
-    auto set = [&](const std::string& section, const std::string& body) {
-        if (!sections.count(section)) order.push_back(section);
-        sections[section] = body;
-    };
-    set("res", "resinfover=" + Ascii(options.resInfoVersion) + "\r\n");
-    set(Section(options), "pack=" + Ascii(options.packVersion) + "\r\nmanifest1=" +
-                              Ascii(options.manifest1Version) + "\r\nmanifest2=" +
-                              Ascii(options.manifest2Version) + "\r\n");
-    std::string text;
-    for (const auto& section : order)
-        if (!section.empty()) text += "[" + section + "]\r\n" + sections[section];
-    if (!WriteAll(path, text)) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool GlobMatch(const std::wstring& pattern, const std::wstring& text) {
-    size_t p = 0, t = 0, star = std::wstring::npos, resume = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == text[t])) {
-            ++p;
-            ++t;
-        } else if (p < pattern.size() && pattern[p] == L'*') {
-            star = p++;
-            resume = t;
-        } else if (star != std::wstring::npos) {
-            p = star + 1;
-            t = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == L'*') ++p;
-    return p == pattern.size();
-}
-
-namespace {
-
-// Adds one file: its payload on the server, its record in its manifest, its record in the package.
-bool AddFile(const GameFile& file, const fs::path& out, ManifestBuild& manifest, FolderTable& packageFolders,
-             PackageWriter& package, PublishSummary& summary, std::string& error) {
-    std::string content, name, hash;
-    if (!ReadAll(file.source, content)) {
-        error = "cannot read " + file.source.string();
-        return false;
-    }
-    if (!WideToAnsi(file.name, name)) {
-        error = "no code page 936 form for the name of " + file.source.string();
-        return false;
-    }
-    hash = Sha256Hex(content);
-    const std::wstring tag = TagOf(std::wstring(hash.begin(), hash.end()));
-    // The launcher asks for "<folder>\<name><tag>"; the server keeps it as a path below its root.
-    const fs::path payload = out / PathOf(file.folder) / PathOf(file.name + tag);
-    if (!WriteAll(payload, MakeContainer(content))) {
-        error = "cannot write " + payload.string();
-        return false;
-    }
-    manifest.records.push_back({name, hash, static_cast<uint32_t>(content.size()), manifest.folders.IndexOf(file.folder)});
-    manifest.totalSize += static_cast<uint32_t>(content.size());
-    package.AddFile(packageFolders.IndexOf(file.folder), name, content);
-    summary.bytes += content.size();
-    ++(file.special ? summary.specialFiles : summary.mainFiles);
-    return true;
-}
+std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 bool ManifestContainer(const ManifestBuild& build, uint16_t formatWord, std::string& container) {
     std::vector<std::string> folders;
@@ -238,50 +68,235 @@ bool ManifestContainer(const ManifestBuild& build, uint16_t formatWord, std::str
     return true;
 }
 
-}  // namespace
+// One publication in progress.
+class Publication {
+public:
+    Publication(const PublishOptions& options, PublishSummary& summary) : options_(options), summary_(summary) {}
+    bool Run(std::string& error);
 
-bool Publish(const PublishOptions& options, PublishSummary& summary, std::string& error) {
+private:
+    std::wstring Client() const { return options_.debug ? L"zuDebug" : L"zuRelease"; }
+    bool Prepare(std::string& error);
+    void Warn();
+    bool MakeFolders(std::string& error);
+    void Process(size_t index);
+    void Fail(const std::string& error);
+    bool Assemble(WorkPool& pool, PackageWriter& package, std::string& error);
+    bool AddRecord(size_t index, PackageWriter& package, std::string& error);
+    bool WriteTail(PackageWriter& package, std::ofstream& file, const fs::path& temporary, std::string& error);
+
+    const PublishOptions& options_;
+    PublishSummary& summary_;
+    std::vector<GameFile> files_;
+    std::vector<FileOutcome> outcomes_;
+    PreviousTree previous_;  // empty unless publishing incrementally
+    Staging staging_;
+    std::unique_ptr<Progress> progress_;
+    std::atomic<bool> failed_{false};
+    std::mutex failureLock_;
+    std::string failure_;
+    ManifestBuild manifests_[2];
+    FolderTable packageFolders_{true};
+};
+
+bool Publication::Prepare(std::string& error) {
     for (const std::wstring* version :
-         {&options.resInfoVersion, &options.packVersion, &options.manifest1Version, &options.manifest2Version}) {
+         {&options_.resInfoVersion, &options_.packVersion, &options_.manifest1Version, &options_.manifest2Version}) {
         if (version->size() < 4) {
             error = "every version text needs at least 4 characters";
             return false;
         }
     }
-    const std::wstring client = options.debug ? L"zuDebug" : L"zuRelease";
-    summary.package = options.out / PathOf(client + L"Pack") / PathOf(L"zu.zip" + TagOf(options.packVersion));
-    fs::create_directories(summary.package.parent_path());
-    std::ofstream packageFile(summary.package, std::ios::binary | std::ios::trunc);
-    PackageWriter package(packageFile);
-    FolderTable packageFolders(true);
-    ManifestBuild manifests[2];
-    for (const GameFile& file : ListGame(options))
-        if (!AddFile(file, options.out, manifests[file.special ? 1 : 0], packageFolders, package, summary, error))
-            return false;
-
-    // The formats count records and folders in signed 16 bits.
-    if (summary.mainFiles + summary.specialFiles > 32767 || packageFolders.Size() > 32767) {
-        error = "a package can hold at most 32767 files in at most 32767 folders";
+    if (IsWithin(options_.out, options_.game)) {
+        error = "the output folder " + Shown(options_.out) + " lies inside the game folder " + Shown(options_.game);
         return false;
     }
+    if (!ListGame(options_.game, options_.specialPattern, files_, error)) return false;
+    uint64_t bytes = 0;
+    for (const GameFile& file : files_) bytes += file.size;
+    progress_ = std::make_unique<Progress>(options_.log, options_.terminal, files_.size(), bytes);
+    Warn();
+    if (!options_.previous.empty()) {
+        if (!previous_.Load(options_.previous, Client(), error)) return false;
+        progress_->Step("taking unchanged files from " + Shown(options_.previous) + " (" +
+                        std::to_string(previous_.Manifests()) + " manifests)");
+    }
+    outcomes_.resize(files_.size());
+    return MakeFolders(error);
+}
+
+// What the launcher will not do with a publication that is otherwise sound.
+void Publication::Warn() {
+    std::map<std::pair<bool, std::wstring>, const GameFile*> named;  // by manifest and name
+    for (const GameFile& file : files_) {
+        if (file.size > kMaxInflatedBytes)
+            progress_->Step("warning: " + Shown(file.source) + " holds " + MibText(file.size) +
+                            ", more than the launcher inflates (" + MibText(kMaxInflatedBytes) + ")");
+        const GameFile*& earlier = named[{file.special, file.name}];
+        if (earlier)
+            progress_->Step("warning: " + Shown(earlier->source) + " and " + Shown(file.source) +
+                            " share a name in one manifest: the launcher keeps the later and never updates the other");
+        earlier = &file;
+    }
+}
+
+// Every folder of the tree, before the threads write into them.
+bool Publication::MakeFolders(std::string& error) {
+    summary_.package = options_.out / PathOf(Client() + L"Pack") / PathOf(L"zu.zip" + TagOf(options_.packVersion));
+    std::vector<fs::path> folders = {summary_.package.parent_path(), options_.out / PathOf(Client())};
+    for (const GameFile& file : files_) folders.push_back(options_.out / PathOf(file.folder));
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            error = "cannot create " + Shown(folder) + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+// A worker's job: one file, hashed and compressed, or its earlier payload taken when it holds the same
+// content.
+void Publication::Process(size_t index) {
+    FileOutcome& outcome = outcomes_[index];
+    const GameFile& file = files_[index];
+    try {
+        if (failed_) {
+            outcome.error = "not published after an earlier failure";
+            return;
+        }
+        bool compared = false;
+        uint32_t compressedLength = 0;
+        for (const PreviousEntry& entry : previous_.For(file.folder, file.name)) {
+            if (entry.size != file.size) continue;
+            compared = true;
+            if (SameContent(file, entry, *progress_, compressedLength)) {
+                outcome = ReusePayload(file, entry, compressedLength, options_.out, staging_);
+                break;
+            }
+        }
+        if (!outcome.reused) outcome = CompressFile(file, options_.out, staging_, compared ? nullptr : progress_.get());
+    } catch (const std::exception& e) {
+        outcome.error = Shown(file.source) + ": " + e.what();
+    } catch (...) {
+        outcome.error = Shown(file.source) + ": not published";
+    }
+    if (!outcome.error.empty()) Fail(outcome.error);
+}
+
+void Publication::Fail(const std::string& error) {
+    std::lock_guard<std::mutex> lock(failureLock_);
+    if (failed_.exchange(true)) return;
+    failure_ = error;
+}
+
+// Takes the files in order as the threads finish them, so the package is the same on every run.
+bool Publication::Assemble(WorkPool& pool, PackageWriter& package, std::string& error) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+        while (!pool.WaitFor(i, std::chrono::milliseconds(200)) && !failed_) progress_->Tick();
+        if (failed_) {
+            std::lock_guard<std::mutex> lock(failureLock_);
+            error = failure_;
+            return false;
+        }
+        if (!AddRecord(i, package, error)) return false;
+    }
+    return true;
+}
+
+bool Publication::AddRecord(size_t index, PackageWriter& package, std::string& error) {
+    const GameFile& file = files_[index];
+    const FileOutcome& outcome = outcomes_[index];
+    std::ifstream payload(outcome.payload, std::ios::binary);
+    payload.seekg(kContainerHeaderBytes);
+    if (!package.AddCompressedFile(packageFolders_.IndexOf(file.folder), file.ansiName, outcome.size,
+                                   outcome.compressedLength, payload)) {
+        error = "cannot read back " + Shown(outcome.payload);
+        return false;
+    }
+    ManifestBuild& manifest = manifests_[file.special ? 1 : 0];
+    manifest.records.push_back({file.ansiName, outcome.hash, outcome.size, manifest.folders.IndexOf(file.folder)});
+    manifest.totalSize += std::min<uint32_t>(outcome.size, UINT32_MAX - manifest.totalSize);
+    ++(file.special ? summary_.specialFiles : summary_.mainFiles);
+    summary_.reusedFiles += outcome.reused;
+    summary_.bytes += outcome.size;
+    summary_.compressedBytes += outcome.compressedLength;
+    const std::string shown = ShownText(TreePath(file.folder, file.name));
+    progress_->FileDone(shown + ": " + MibText(outcome.size) + " -> " + MibText(outcome.compressedLength) +
+                        (outcome.reused ? ", unchanged" : ""));
+    return true;
+}
+
+// The package's manifests and folder table, then the manifests beside it, then the miniver ini: the
+// version is announced only once everything it names is in place.
+bool Publication::WriteTail(PackageWriter& package, std::ofstream& file, const fs::path& temporary,
+                            std::string& error) {
+    progress_->Step("writing the package, the manifests and the miniver ini");
     std::string containers[2];
     std::vector<std::string> folders;
-    if (!ManifestContainer(manifests[0], options.formatWord, containers[0]) ||
-        !ManifestContainer(manifests[1], options.formatWord, containers[1]) || !packageFolders.Ansi(folders)) {
+    if (!ManifestContainer(manifests_[0], options_.formatWord, containers[0]) ||
+        !ManifestContainer(manifests_[1], options_.formatWord, containers[1]) || !packageFolders_.Ansi(folders)) {
         error = "a folder name has no code page 936 form";
         return false;
     }
-    const std::wstring tags[2] = {TagOf(options.manifest1Version), TagOf(options.manifest2Version)};
-    package.Finish(folders, Ascii(tags[0]), containers[0], Ascii(tags[1]), containers[1]);
-    packageFile.close();
-    if (!packageFile) {
-        error = "cannot write " + summary.package.string();
+    const std::wstring tags[2] = {TagOf(options_.manifest1Version), TagOf(options_.manifest2Version)};
+    if (!package.Finish(folders, Ascii(tags[0]), containers[0], Ascii(tags[1]), containers[1])) {
+        error = "the package would pass 4 GiB, beyond what its folder table's 32-bit offset can point at";
         return false;
     }
-    if (!WriteAll(options.out / PathOf(client) / PathOf(L"zu.manifest" + tags[0]), containers[0]) ||
-        !WriteAll(options.out / PathOf(client) / PathOf(L"zus.manifest" + tags[1]), containers[1])) {
-        error = "cannot write the manifests";
+    file.close();
+    if (!file) {
+        error = "cannot write " + Shown(summary_.package);
         return false;
     }
-    return UpdateMiniver(options, error);
+    const fs::path client = options_.out / PathOf(Client());
+    const MiniverVersions versions = {Ascii(options_.resInfoVersion), Ascii(options_.packVersion),
+                                      Ascii(options_.manifest1Version), Ascii(options_.manifest2Version)};
+    return staging_.Commit(temporary, summary_.package, error) &&
+           staging_.WriteFile(client / PathOf(L"zu.manifest" + tags[0]), containers[0], error) &&
+           staging_.WriteFile(client / PathOf(L"zus.manifest" + tags[1]), containers[1], error) &&
+           WriteMiniver(options_.miniver.empty() ? options_.out / "miniver.ini" : options_.miniver, options_.debug,
+                        versions, staging_, error);
+}
+
+bool Publication::Run(std::string& error) {
+    if (!Prepare(error)) return false;
+    const unsigned threads = options_.threads ? options_.threads : WorkPool::Cores();
+    progress_->Step("publishing " + std::to_string(files_.size()) + " files on " + std::to_string(threads) + " threads");
+    const fs::path temporary = staging_.Temporary(summary_.package);
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        error = "cannot write " + Shown(temporary);
+        return false;
+    }
+    PackageWriter package(file);
+    bool done;
+    {
+        WorkPool pool(files_.size(), threads, [this](size_t index) { Process(index); });
+        done = Assemble(pool, package, error);
+        if (!done) pool.Stop();
+    }  // every thread has ended before anything is written or cleaned up
+    done = done && WriteTail(package, file, temporary, error);
+    progress_->End();
+    summary_.seconds = progress_->Seconds();
+    return done;
+}
+
+}  // namespace
+
+bool Publish(const PublishOptions& options, PublishSummary& summary, std::string& error) {
+    summary = PublishSummary();
+    Publication publication(options, summary);
+    return publication.Run(error);
+}
+
+std::string SummaryText(const PublishSummary& summary) {
+    const double ratio = summary.bytes ? double(summary.compressedBytes) / double(summary.bytes) : 0;
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "%d files (%d main, %d special, %d unchanged), %s in, %s out, ratio %.3f, %.2f s",
+                  summary.mainFiles + summary.specialFiles, summary.mainFiles, summary.specialFiles,
+                  summary.reusedFiles, MibText(summary.bytes).c_str(), MibText(summary.compressedBytes).c_str(), ratio,
+                  summary.seconds);
+    return "published " + std::string(figures) + "; package " + Shown(summary.package);
 }

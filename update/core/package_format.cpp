@@ -1,5 +1,6 @@
 #include "update/core/package_format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -113,7 +114,26 @@ void PackageWriter::AddFile(int16_t folderIndex, const std::string& name, const 
     ++records_;
 }
 
-void PackageWriter::Finish(const std::vector<std::string>& folders, const std::string& mainTag,
+bool PackageWriter::AddCompressedFile(int16_t folderIndex, const std::string& name, uint32_t inflatedLength,
+                                      uint32_t compressedLength, std::istream& stream) {
+    std::string header;
+    AppendU16(header, static_cast<uint16_t>(folderIndex));
+    AppendShortString(header, name);
+    AppendU32(header, inflatedLength);
+    AppendU32(header, compressedLength);
+    out_.write(header.data(), static_cast<std::streamsize>(header.size()));
+    std::string piece(std::min<uint32_t>(compressedLength, 1u << 20), '\0');
+    for (uint32_t left = compressedLength; left > 0;) {
+        const uint32_t take = std::min<uint32_t>(left, static_cast<uint32_t>(piece.size()));
+        if (!stream.read(&piece[0], take)) return false;
+        out_.write(piece.data(), take);
+        left -= take;
+    }
+    ++records_;
+    return true;
+}
+
+bool PackageWriter::Finish(const std::vector<std::string>& folders, const std::string& mainTag,
                            const std::string& mainContainer, const std::string& specialTag,
                            const std::string& specialContainer) {
     std::string tail;
@@ -123,6 +143,7 @@ void PackageWriter::Finish(const std::vector<std::string>& folders, const std::s
     tail += specialContainer;
     out_.write(tail.data(), static_cast<std::streamsize>(tail.size()));
     const std::streampos tableAt = out_.tellp();
+    if (static_cast<uint64_t>(tableAt - start_) > UINT32_MAX) return false;
     std::string table;
     AppendU16(table, static_cast<uint16_t>(folders.size()));
     for (const auto& folder : folders) AppendShortString(table, folder);
@@ -135,4 +156,5 @@ void PackageWriter::Finish(const std::vector<std::string>& folders, const std::s
     out_.seekp(start_);
     out_.write(header.data(), static_cast<std::streamsize>(header.size()));
     out_.seekp(end);
+    return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,7 +77,12 @@ public:
     explicit PackageWriter(std::ostream& out);
     // Texts are ANSI bytes.
     void AddFile(int16_t folderIndex, const std::string& name, const std::string& content);
-    void Finish(const std::vector<std::string>& folders, const std::string& mainTag, const std::string& mainContainer,
+    // A record whose zlib stream is made already: `compressedLength` bytes taken from `stream` in pieces,
+    // so that a large file is never held whole. False when `stream` runs short.
+    bool AddCompressedFile(int16_t folderIndex, const std::string& name, uint32_t inflatedLength,
+                           uint32_t compressedLength, std::istream& stream);
+    // False when the folder table would lie beyond what its 32-bit offset can point at.
+    bool Finish(const std::vector<std::string>& folders, const std::string& mainTag, const std::string& mainContainer,
                 const std::string& specialTag, const std::string& specialContainer);
 
 private:
