@@ -47,6 +47,9 @@ struct DownloadTask {
     bool uniqueNameFromUrl = false;
     bool deleteOnFailure = true;
     bool toMemory = false;
+    // A to-file task whose cut body later attempts continue with a Range request, when the server
+    // names the object (ETag or Last-Modified) and it is still the same; a failed task keeps its part.
+    bool resumable = false;
     std::string memoryBody;  // the body of a to-memory task; each attempt starts it afresh
     // What the last attempt met, as the downloader saw it (for the log and the failure reports).
     unsigned long systemError = 0;    // the system's error of the call that failed; 0 when none did

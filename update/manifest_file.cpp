@@ -8,7 +8,9 @@
 #include "base/log.h"
 #include "base/unique_handle.h"
 #include "update/core/container.h"
+#include "update/core/stream_inflate.h"
 #include "net/download_tags.h"
+#include "update/disk_space.h"
 #include "update/file_io.h"
 #include "update/update_requests.h"
 #include "update/update_session.h"
@@ -76,37 +78,43 @@ void ManifestFile::Queue(const ManifestEntry& entry) const {
                            entry.DisplayText(), entry.ServerPath());
 }
 
-int64_t ManifestFile::CompareWith(const ManifestFile& local) {
-    toFetch = 0;
-    fetched = 0;
+std::vector<const ManifestEntry*> ManifestFile::ToFetch(const ManifestFile* local) const {
     std::vector<const ManifestEntry*> changed;
     for (const auto& [name, entry] : payload.entries) {
-        const auto found = local.payload.entries.find(name);
-        if (found != local.payload.entries.end() && found->second.hash == entry.hash) continue;
+        if (local) {
+            const auto found = local->payload.entries.find(name);
+            if (found != local->payload.entries.end() && found->second.hash == entry.hash) continue;
+        }
         changed.push_back(&entry);
     }
-    toFetch = static_cast<int>(changed.size());
+    return changed;
+}
+
+int64_t ManifestFile::QueueEntries(const std::vector<const ManifestEntry*>& entries) {
+    fetched = 0;
+    toFetch = static_cast<int>(entries.size());
     int64_t bytes = 0;
-    for (const ManifestEntry* entry : changed) {
+    for (const ManifestEntry* entry : entries) {
         Queue(*entry);
         bytes += entry->size;
     }
     return bytes;
 }
 
-void ManifestFile::FetchAll() {
-    fetched = 0;
-    toFetch = static_cast<int>(payload.entries.size());
-    for (const auto& [name, entry] : payload.entries) Queue(entry);
-}
+int64_t ManifestFile::CompareWith(const ManifestFile& local) { return QueueEntries(ToFetch(&local)); }
+
+void ManifestFile::FetchAll() { QueueEntries(ToFetch(nullptr)); }
 
 bool ManifestFile::StoreEntryPayload(const std::string& body, const std::wstring& targetPath) {
-    std::string content;
-    const int error = InflateContainer(body, content);
+    // Inflated piece by piece into the file; a file that cannot be written is a failure, since counting
+    // it would finish the manifest without it.
+    GameFileOutput file(targetPath, L"创建文件失败,检查是否游戏运行中");
+    if (!Reported(file.Open())) return false;
+    ViewSource source(body.data(), body.size());
+    const int error = InflateContainerTo(source, file);
+    if (error == Z_ERRNO) return Reported(file.WriteFailure());
     if (error != Z_OK) return Reported(InflateFailure(targetPath, error));
-    // A file that cannot be written is a failure: counting it would finish the manifest without it.
-    if (const unsigned long written = WriteFileAtomically(targetPath, content.data(), content.size()))
-        return Reported(FailWithCode(targetPath, 0, L"创建文件失败,检查是否游戏运行中", written));
+    if (!Reported(file.Commit())) return false;
     return ++fetched == toFetch;
 }
 
@@ -134,24 +142,23 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     if (!Reported(ParseContainer(current->raw, localPath, current->payload))) return;
     ManifestFile& manifest = *(state.current[index] = std::move(current));
     Session().steps.Begin(UpdateStep::FileUpdates);
-    for (const auto& folder : manifest.payload.folders) {
-        CreateDirectories(Session().gameDir + folder);
-    }
-
     const std::wstring localManifest = FindLocalManifest(ManifestPrefix(index));
-    int64_t bytes = 0;
-    if (localManifest.empty()) {
-        manifest.FetchAll();
-        bytes = static_cast<int64_t>(manifest.payload.totalSize);
-    } else {
+    if (!localManifest.empty()) {
         state.local[index] = std::make_unique<ManifestFile>(index);
         if (!state.local[index]->LoadFromFile(localManifest)) {
             ReportFailure(Fail(localManifest, L"读取本地Manifest文件信息失败"));
             state.SetBytesToFetch(index, 0);
             return;
         }
-        bytes = manifest.CompareWith(*state.local[index]);
     }
+    const auto entries = manifest.ToFetch(localManifest.empty() ? nullptr : state.local[index].get());
+    // What the changed files will take, against the volume's free space, before anything is fetched.
+    uint64_t need = 0;
+    for (const ManifestEntry* entry : entries) need += entry->size;
+    if (!RoomForUpdate(need)) return;
+    for (const auto& folder : manifest.payload.folders) CreateDirectories(Session().gameDir + folder);
+    int64_t bytes = manifest.QueueEntries(entries);
+    if (localManifest.empty()) bytes = static_cast<int64_t>(manifest.payload.totalSize);
     state.SetBytesToFetch(index, bytes);
     LogCompared(manifest, bytes);
     // Nothing to fetch (all current, or an empty manifest): the manifest is finished now.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "update/core/manifest_format.h"
 
@@ -18,8 +19,12 @@ public:
 
     // Reads and parses a stored manifest; false (with a message for a corrupt one) when it cannot.
     bool LoadFromFile(const std::wstring& filePath);
-    // Queues every entry of this manifest that `local` lacks or holds with another hash; the bytes
-    // they add up to.
+    // The entries of this manifest that `local` lacks or holds with another hash; every entry without
+    // a `local`.
+    std::vector<const ManifestEntry*> ToFetch(const ManifestFile* local) const;
+    // Queues `entries` (from ToFetch); the bytes they add up to.
+    int64_t QueueEntries(const std::vector<const ManifestEntry*>& entries);
+    // Queues what ToFetch(&local) gives; the bytes it adds up to.
     int64_t CompareWith(const ManifestFile& local);
     // Queues every entry.
     void FetchAll();
