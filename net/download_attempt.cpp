@@ -170,6 +170,7 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
         if (!file) return Failed(task, DL_FILE_CREATE_FAILED);
     }
     DWORD remaining = contentLength;
+    task.bodyBytes = offset;
     while (remaining > 0) {
         if (Stopping()) return DL_STOPPED;
         DWORD read = 0;
@@ -190,6 +191,7 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
                 return Failed(task, DL_WRITE_FAILED);
         }
         remaining -= read;
+        task.bodyBytes += read;
         if (task.callback)
             task.callback(&task, DL_EVENT_PROGRESS, static_cast<int>(offset + contentLength), static_cast<int>(read));
     }

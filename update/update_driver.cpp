@@ -58,10 +58,11 @@ void OnProgress(DownloadTask& task, int contentLength, int bytes) {
         const int64_t total = state.totalToFetch.load();
         if (total > 0) ReportProgress(static_cast<float>(static_cast<double>(transferred) / static_cast<double>(total)));
     } else if (task.tag == DT_PACKAGE) {
-        const int64_t transferred = state.AddTransferred(bytes);
-        // The length travels as the callback's int: a package over 2 GiB arrives negative.
+        state.AddTransferred(bytes);
+        // The length travels as the callback's int: a package over 2 GiB arrives negative. The share is
+        // of the body in place, so a package continued after a restart starts where it stopped.
         const double length = static_cast<double>(static_cast<uint32_t>(contentLength));
-        if (contentLength != 0) ReportProgress(static_cast<float>(static_cast<double>(transferred) / length));
+        if (contentLength != 0) ReportProgress(static_cast<float>(static_cast<double>(task.bodyBytes) / length));
     }
 }
 

@@ -224,7 +224,13 @@ TEST_F(Road, ACutPackageGoesOnAfterARestartOfTheLauncher) {
     ASSERT_TRUE(Pump([&] { return PackageRanges(Marker()).size() == 2; }));
     Restart();
     ASSERT_EQ(FetchText(OperatorUrl(L"/__gate?open=") + Wide(gate)), "open");
-    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    StartResourceUpdate(false, LoginUrl("&miniver=pack00000001"));
+    CFormLogin& login = app_->formLogin;
+    ASSERT_TRUE(Pump([&] { return login.progress > 0.0f; }));
+    EXPECT_GE(login.progress, 0.9f) << "the bar starts where the kept part ends";
+    ASSERT_EQ(RunLoop(), 0);
+    ClientLog();
+    WaitForNoClient();
     EXPECT_TRUE(boxes_.Shown().empty());
     ExpectInstalled();
     const std::string rest = "bytes=" + std::to_string(ReadFileBytes(serverFolder_ + package).size() * 90 / 100) + "-";
