@@ -20,6 +20,8 @@ const wchar_t* ManifestPrefix(int index) { return index == 0 ? L"zu.manifest" : 
 
 namespace {
 
+const wchar_t kFetchMark[] = L".kfdl";
+
 Failure InflateFailure(const std::wstring& path, int error) { return FailWithCode(path, error, L"解压文件失败"); }
 
 // Inflates and parses a whole container.
@@ -73,9 +75,20 @@ bool ManifestFile::LoadFromFile(const std::wstring& filePath) {
     return Reported(ParseContainer(bytes, filePath, payload));
 }
 
+std::wstring FetchPath(const std::wstring& target, const std::wstring& tag) { return target + kFetchMark + tag; }
+
+std::wstring TargetOfFetch(const std::wstring& path) {
+    const size_t mark = path.rfind(kFetchMark);
+    return mark == std::wstring::npos ? path : path.substr(0, mark);
+}
+
 void ManifestFile::Queue(const ManifestEntry& entry) const {
-    DownloadToMemory(index == 0 ? DT_FILE : DT_FILE_SPECIAL, Session().gameDir + entry.relativePath,
-                           entry.DisplayText(), entry.ServerPath());
+    const int tag = index == 0 ? DT_FILE : DT_FILE_SPECIAL;
+    const std::wstring target = Session().gameDir + entry.relativePath;
+    if (entry.size >= kLargeEntryBytes)
+        DownloadToFile(tag, FetchPath(target, entry.tag), entry.ServerPath(), true, entry.DisplayText());
+    else
+        DownloadToMemory(tag, target, entry.DisplayText(), entry.ServerPath());
 }
 
 std::vector<const ManifestEntry*> ManifestFile::ToFetch(const ManifestFile* local) const {
@@ -106,12 +119,27 @@ int64_t ManifestFile::CompareWith(const ManifestFile& local) { return QueueEntri
 void ManifestFile::FetchAll() { QueueEntries(ToFetch(nullptr)); }
 
 bool ManifestFile::StoreEntryPayload(const std::string& body, const std::wstring& targetPath) {
+    ViewSource source(body.data(), body.size());
+    return StoreEntry(source, targetPath);
+}
+
+bool ManifestFile::StoreFetchedEntry(const std::wstring& fetchPath) {
+    bool last = false;
+    {
+        FileSource source(fetchPath);
+        last = StoreEntry(source, TargetOfFetch(fetchPath));
+    }
+    // Used, or not a payload: either way the next fetch starts afresh.
+    DeleteFileW(fetchPath.c_str());
+    return last;
+}
+
+bool ManifestFile::StoreEntry(ByteSource& payload, const std::wstring& targetPath) {
     // Inflated piece by piece into the file; a file that cannot be written is a failure, since counting
     // it would finish the manifest without it.
     GameFileOutput file(targetPath, L"创建文件失败,检查是否游戏运行中");
     if (!Reported(file.Open())) return false;
-    ViewSource source(body.data(), body.size());
-    const int error = InflateContainerTo(source, file);
+    const int error = InflateContainerTo(payload, file);
     if (error == Z_ERRNO) return Reported(file.WriteFailure());
     if (error != Z_OK) return Reported(InflateFailure(targetPath, error));
     if (!Reported(file.Commit())) return false;

@@ -12,6 +12,7 @@
 #include "tests/win/operator_client.h"
 #include "tests/win/road_fixture.h"
 #include "update/core/manifest_format.h"
+#include "update/core/sha256.h"
 #include "update/disk_space.h"
 #include "update/manifest_file.h"
 #include "update/game_client.h"
@@ -235,6 +236,38 @@ TEST_F(Road, ACutPackageGoesOnAfterARestartOfTheLauncher) {
     ExpectInstalled();
     const std::string rest = "bytes=" + std::to_string(ReadFileBytes(serverFolder_ + package).size() * 90 / 100) + "-";
     EXPECT_EQ(PackageRanges(Marker()), (std::vector<std::string>{"", rest, rest}));
+}
+
+TEST_F(Road, ALargeFileComesThroughAFileOnDiskAndGoesOnWhenCut) {
+    std::map<std::wstring, std::string> game = kGame;
+    game[L"res\\huge.bin"] = std::string(kLargeEntryBytes, 'h');
+    Publish(game, PublishVersions());
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    const std::string changed(kLargeEntryBytes + 1, 'i');
+    game[L"res\\huge.bin"] = changed;
+    PublishVersions v2;
+    v2.pack = "pack00000002";
+    v2.manifest1 = "main00000003";
+    Publish(game, v2);
+    const std::string hash = Sha256Hex(changed);
+    const std::string tag = hash.substr(0, 4) + hash.substr(hash.size() - 4);
+    const std::wstring payload = L"res\\huge.bin" + Wide(tag);
+    Serve(payload + L".fault", "fault=cutwhole-50");
+    Restart();
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000002")));
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_TRUE(ReadFileBytes(GameFolder() + L"res\\huge.bin") == changed);
+    std::vector<std::string> ranges;
+    for (const auto& request : ServerRequests("/" + Marker() + "/res/huge.bin" + tag))
+        ranges.push_back(request["headers"].get("Range", "").asString());
+    const size_t kept = ReadFileBytes(serverFolder_ + payload).size() / 2;
+    EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=" + std::to_string(kept) + "-"}));
+    int leftovers = 0;
+    ForEachEntry(GameFolder() + L"res", [&](const std::wstring& name, unsigned long) {
+        leftovers += name.find(L".kf") != std::wstring::npos;
+        return true;
+    });
+    EXPECT_EQ(leftovers, 0) << "the fetched payload and its record go once it is in place";
 }
 
 // Stands in a volume with `free` bytes for as long as it lives.
