@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Publishes a generated game of about 1.5 GiB (half incompressible, half compressible files), then
-# measures under wine: the launcher's package install against a bare uncompress-and-write loop over the
-# same records, the install's peak working set, and CompareWith over two manifests of 100,000 entries.
-# Usage: bench/formats_bench.sh [MIB_PER_KIND]   (default 768: 768 MiB random + 768 MiB text)
+# Publishes a generated game of about 1.9 GiB (half incompressible, half compressible files of 16 MiB,
+# and one compressible file of 384 MiB), then measures under wine: the launcher's package install
+# against a bare uncompress-and-write loop over the same records, the install's peak working set, and
+# CompareWith over two manifests of 100,000 entries.
+# Usage: bench/formats_bench.sh [MIB_PER_KIND [BIG_MIB]]   (default 768 and 384: 768 MiB random +
+# 768 MiB text + one record of 384 MiB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 per_kind="${1:-768}"
+big_mib="${2:-384}"
 build="${KF_BUILD_DIR:-build}"
 ./tools/setup.sh >/dev/null
 ./tools/configure.sh "$build" >/dev/null
@@ -21,7 +24,8 @@ for i in $(seq 1 "$files"); do
   head -c 16M < <(yes "compressible line $i of the generated game, with a little variety: $RANDOM") \
     >"$work/game/text/sub/t$i.txt"
 done
-echo "game: $(du -sh "$work/game" | cut -f1) in $((files * 2)) files of 16 MiB"
+head -c "${big_mib}M" < <(yes "one big record of the generated game") >"$work/game/text/big.dat"
+echo "game: $(du -sh "$work/game" | cut -f1) in $((files * 2)) files of 16 MiB and one of $big_mib MiB"
 start=$(date +%s%3N)
 "$build/native/bin/kf_publish" --game "$work/game" --out "$work/out" --resinfover 1.0.0.1 --pack bench0001 \
   --manifest1 main0001 --manifest2 spec0001 >/dev/null
@@ -55,5 +59,5 @@ t_bare = float(re.search(r"bare: ([\d.]+) s", sys.argv[2]).group(1))
 peak = float(re.search(r"peak working set ([\d.]+) MiB", sys.argv[1]).group(1))
 largest = float(re.search(r"largest record ([\d.]+) MiB", sys.argv[2]).group(1))
 print("install speed / bare loop speed: %.3f (target >= 0.9)" % (t_bare / t_install))
-print("install peak %.1f MiB against the bound 64 MiB + largest record = %.1f MiB" % (peak, 64 + largest))
+print("install peak %.1f MiB with a largest record of %.1f MiB (target <= 64 MiB)" % (peak, largest))
 PY

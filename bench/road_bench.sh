@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The update road against the reference operator, under wine: a first install of a published game of
 # about 300 MiB and an incremental update of 2,000 changed small files, each against the same transfer
-# done by a bare two-thread WinINet loop. Prints wall times, the update's peak memory and the ratios.
+# done by a bare two-thread WinINet loop, and a first install whose package is cut at 90% (what the
+# resumed download fetches again). Prints wall times, the update's peak memory and the ratios.
 # Usage: bench/road_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +57,20 @@ incremental=$(run_update pack0002)
 echo "incremental update: $incremental ($(wc -l <"$work/changed.list") changed files)"
 bare_incremental=$(bare "$work/changed.list")
 echo "bare fetch of them: $bare_incremental"
+# A first install again, the package cut at 90% on its first request: the rest comes with a Range request.
+package2=zuReleasePack/zu.zippack0002
+echo "fault=cutwhole-90" >"$work/www/$package2.fault"
+rm -rf "$work/prog" "$work/roaming" && mkdir -p "$work/prog" "$work/roaming"
+resumed=$(run_update pack0002)
+echo "cut at 90%, resumed: $resumed"
+python3 - "http://$host/__log" "$package2" "$(stat -c %s "$work/www/$package2")" <<'PY'
+import json, sys, urllib.request
+log, path, size = json.load(urllib.request.urlopen(sys.argv[1])), sys.argv[2], int(sys.argv[3])
+ranges = [r["headers"].get("Range", "") for r in log if r["path"].endswith(path)]
+again = sum(size - int(r[6:-1]) for r in ranges if r)
+print("package %d bytes; requests %s; fetched again after the cut: %d bytes = %.1f%% (target <= 12%%)"
+      % (size, ranges, again, 100.0 * again / size))
+PY
 python3 - "$install" "$bare_install" "$incremental" "$bare_incremental" <<'PY'
 import re, sys
 ms = lambda text: float(re.search(r"(\d+) ms", text).group(1))

@@ -51,6 +51,7 @@ target_link_libraries(kf_base PUBLIC kf_core wininet shlwapi shell32 ole32 oleau
 
 add_library(kf_net STATIC
   net/download_attempt.cpp
+  net/download_resume.cpp
   net/download_log.cpp
   net/download_task.cpp
   net/http_downloader.cpp
@@ -89,6 +90,7 @@ add_library(kf_update STATIC
   update/game_client.cpp
   update/manifest_file.cpp
   update/package_file.cpp
+  update/disk_space.cpp
   update/update_driver.cpp
   update/update_requests.cpp
   update/update_session.cpp

@@ -9,9 +9,12 @@
 #include "base/strings.h"
 #include "base/unique_handle.h"
 #include "net/core/url_parts.h"
+#include "net/download_resume.h"
 #include "net/http_downloader.h"
 
 namespace {
+
+const DWORD kRangeNotSatisfiable = 416;  // not named by every wininet.h
 
 struct CrackedUrl {
     wchar_t host[2048] = {};
@@ -62,6 +65,17 @@ void ResolveTargetName(DownloadTask& task) {
     if (!task.nameFromUrl) name = NewGuidText() + L"_" + name;
     task.savePath = JoinSavePath(task.savePath, name);
     task.nameFromUrl = task.uniqueNameFromUrl = false;
+}
+
+// The target file, from its start or, for a continued body, from `offset` with anything after it cut.
+UniqueFile OpenTarget(const std::wstring& path, uint64_t offset) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                offset ? OPEN_EXISTING : CREATE_ALWAYS, 0, nullptr));
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (file && offset && !(SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) && SetEndOfFile(file.get())))
+        file.reset();
+    return file;
 }
 
 // Ends an attempt with `result`, keeping the system's error of the call that just failed.
@@ -121,6 +135,8 @@ int DownloadWorker::Download(DownloadTask& task) {
     if (!opened) return Failed(task, DL_REQUEST_FAILED);
     const PublishedRequest request(*this, std::move(opened));
     if (Stopping()) return DL_STOPPED;
+    const KeptBody kept = FindKeptBody(task);
+    if (kept.usable && !AskForRest(request.get(), kept)) return Failed(task, DL_REQUEST_FAILED);
     void* body = task.postData ? const_cast<char*>(task.postData->data()) : nullptr;
     const DWORD bodyLength = task.postData ? static_cast<DWORD>(task.postLength) : 0;
     if (!HttpSendRequestW(request.get(), nullptr, 0, body, bodyLength)) return Failed(task, DL_REQUEST_FAILED);
@@ -129,28 +145,32 @@ int DownloadWorker::Download(DownloadTask& task) {
     DWORD status = 0;
     if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, status)) return Failed(task, DL_BAD_RESPONSE);
     task.httpStatus = status;
+    // The kept part no longer fits the object: the next attempt asks for all of it.
+    if (status == kRangeNotSatisfiable) ForgetKeptBody(task);
     if (status >= 400) return DL_BAD_RESPONSE;
     if (task.savePath.empty()) return DL_OK;
     ResolveTargetName(task);
     DWORD contentLength = 0;
     if (!QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) return Failed(task, DL_BAD_RESPONSE);
     task.contentLength = contentLength;
+    const int64_t offset = BodyOffset(task, request.get(), status, contentLength, kept);
+    if (offset < 0) return DL_BAD_RESPONSE;
     if (Stopping()) return DL_STOPPED;
-    return ReceiveBody(task, request.get(), contentLength);
+    return ReceiveBody(task, request.get(), contentLength, static_cast<uint64_t>(offset));
 }
 
-int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD contentLength) {
+int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD contentLength, uint64_t offset) {
     UniqueFile file;
     if (task.toMemory) {
         // A retry starts the body afresh, never after a partial copy.
         task.memoryBody.clear();
         if (contentLength > kMaxMemoryBody) return DL_WRITE_FAILED;
     } else {
-        file.reset(CreateFileW(task.savePath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
-                               nullptr));
+        file = OpenTarget(task.savePath, offset);
         if (!file) return Failed(task, DL_FILE_CREATE_FAILED);
     }
     DWORD remaining = contentLength;
+    task.bodyBytes = offset;
     while (remaining > 0) {
         if (Stopping()) return DL_STOPPED;
         DWORD read = 0;
@@ -171,7 +191,9 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
                 return Failed(task, DL_WRITE_FAILED);
         }
         remaining -= read;
-        if (task.callback) task.callback(&task, DL_EVENT_PROGRESS, static_cast<int>(contentLength), static_cast<int>(read));
+        task.bodyBytes += read;
+        if (task.callback)
+            task.callback(&task, DL_EVENT_PROGRESS, static_cast<int>(offset + contentLength), static_cast<int>(read));
     }
     return DL_OK;
 }

@@ -1,6 +1,7 @@
 // One download request, the events its callback hears and the result codes of an attempt.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +48,11 @@ struct DownloadTask {
     bool uniqueNameFromUrl = false;
     bool deleteOnFailure = true;
     bool toMemory = false;
+    // A to-file task whose cut body later attempts continue with a Range request, when the server
+    // names the object (ETag or Last-Modified) and it is still the same; a failed task keeps its part.
+    bool resumable = false;
     std::string memoryBody;  // the body of a to-memory task; each attempt starts it afresh
+    uint64_t bodyBytes = 0;  // the body in place at a progress event: the kept part and what came since
     // What the last attempt met, as the downloader saw it (for the log and the failure reports).
     unsigned long systemError = 0;    // the system's error of the call that failed; 0 when none did
     unsigned long httpStatus = 0;     // the server's status code; 0 before one was read

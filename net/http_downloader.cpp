@@ -2,6 +2,7 @@
 
 #include "net/core/url_parts.h"
 #include "net/download_log.h"
+#include "net/download_resume.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void DownloadWorker::ServeTask(DownloadTask& task) {
     // The failed target goes before the callback hears of the end, so that a callback which queues the
     // same target again cannot lose the new file to this deletion.
     if (result != DL_OK && !task.savePath.empty() && task.deleteOnFailure) DeleteFileW(task.savePath.c_str());
+    if (result == DL_OK) ForgetKeptBody(task);
     if (!stopped && !Stopping()) Notify(task, DL_EVENT_FINISHED, result, 0);
 }
 

@@ -40,7 +40,7 @@ public:
 private:
     void ServeTask(DownloadTask& task);
     bool PauseBetweenAttempts();
-    int ReceiveBody(DownloadTask& task, void* request, DWORD contentLength);
+    int ReceiveBody(DownloadTask& task, void* request, DWORD contentLength, uint64_t offset);
     bool Stopping() const { return holder.Stopping(); }
 
     HTTPDownloader* pool_;

@@ -1,5 +1,7 @@
 #include "update/file_io.h"
 
+#include <utility>
+
 namespace {
 
 const wchar_t kTemporarySuffix[] = L".kftmp";
@@ -11,23 +13,56 @@ bool IsTemporaryName(const std::wstring& name) {
     return name.size() >= length && name.compare(name.size() - length, length, kTemporarySuffix) == 0;
 }
 
-unsigned long WriteFileAtomically(const std::wstring& path, const void* data, size_t size) {
-    const std::wstring temporary = path + kTemporarySuffix;
-    {
-        UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        if (!file) return GetLastError();
-        DWORD done = 0;
-        if (size != 0 && !(WriteFile(file.get(), data, static_cast<DWORD>(size), &done, nullptr) && done == size)) {
-            const DWORD error = GetLastError();
-            file.reset();
-            DeleteFileW(temporary.c_str());
-            return error != 0 ? error : ERROR_WRITE_FAULT;
-        }
+AtomicFileWriter::AtomicFileWriter(std::wstring path) : path_(std::move(path)), temporary_(path_ + kTemporarySuffix) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (committed_) return;
+    const bool created = static_cast<bool>(file_);
+    file_.reset();
+    if (created) DeleteFileW(temporary_.c_str());
+}
+
+unsigned long AtomicFileWriter::Open() {
+    file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    error_ = file_ ? 0 : GetLastError();
+    return error_;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size) {
+    DWORD done = 0;
+    if (!file_ || error_ != 0) return false;
+    if (size == 0 || (WriteFile(file_.get(), data, static_cast<DWORD>(size), &done, nullptr) && done == size)) return true;
+    error_ = GetLastError();
+    if (error_ == 0) error_ = ERROR_WRITE_FAULT;
+    return false;
+}
+
+unsigned long AtomicFileWriter::Commit() {
+    if (!file_) return error_ != 0 ? error_ : ERROR_INVALID_HANDLE;
+    if (error_ != 0) return error_;
+    file_.reset();
+    if (!MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error_ = GetLastError();
+        DeleteFileW(temporary_.c_str());
+        return error_;
     }
-    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
-    const DWORD error = GetLastError();
-    DeleteFileW(temporary.c_str());
-    return error;
+    committed_ = true;
+    return 0;
+}
+
+unsigned long WriteFileAtomically(const std::wstring& path, const void* data, size_t size) {
+    AtomicFileWriter writer(path);
+    if (writer.Open() != 0 || !writer.Write(data, size)) return writer.Error();
+    return writer.Commit();
+}
+
+GameFileOutput::GameFileOutput(std::wstring path, std::wstring caption)
+    : path_(std::move(path)), caption_(std::move(caption)), writer_(path_) {}
+
+Failure GameFileOutput::Open() { return Result(writer_.Open()); }
+
+Failure GameFileOutput::Result(unsigned long error) const {
+    return error == 0 ? Failure() : FailWithCode(path_, 0, caption_, error);
 }
 
 FileSource::FileSource(const std::wstring& path)

@@ -8,13 +8,57 @@
 
 #include "base/unique_handle.h"
 #include "update/core/package_format.h"
+#include "update/core/package_walk.h"
 
 // Whether `name` is the temporary name of a file being written (one a crash may have left behind).
 bool IsTemporaryName(const std::wstring& name);
 
-// Writes `size` bytes to `path` (replacing it) via "<path>.kftmp": 0, or the system's error code when
-// the file cannot be created, written or moved into place; nothing is left under either name then.
+// A file written piece by piece under "<path>.kftmp" and moved over `path` by Commit; dropped before
+// that (or after a failure), it removes the temporary file, so nothing is left under either name.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::wstring path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // 0 once the temporary file is created, else the system's error code.
+    unsigned long Open();
+    // False (the error kept in Error()) when the bytes could not all be written.
+    bool Write(const void* data, size_t size);
+    // 0, or the system's error code when the file cannot be completed or moved into place.
+    unsigned long Commit();
+    unsigned long Error() const { return error_; }
+
+private:
+    std::wstring path_;
+    std::wstring temporary_;
+    UniqueFile file_;
+    unsigned long error_ = 0;
+    bool committed_ = false;
+};
+
+// Writes `size` bytes to `path` (replacing it) through an AtomicFileWriter: 0, or the system's error code.
 unsigned long WriteFileAtomically(const std::wstring& path, const void* data, size_t size);
+
+// A file of the game folder written piece by piece as its content inflates; its failures read
+// "<path>,0" under `caption`, with the system's code.
+class GameFileOutput : public FileOutput {
+public:
+    GameFileOutput(std::wstring path, std::wstring caption);
+
+    Failure Open();
+    bool Write(const void* bytes, size_t count) override { return writer_.Write(bytes, count); }
+    Failure WriteFailure() const override { return Result(writer_.Error()); }
+    Failure Commit() override { return Result(writer_.Commit()); }
+
+private:
+    Failure Result(unsigned long error) const;
+
+    std::wstring path_;
+    std::wstring caption_;
+    AtomicFileWriter writer_;
+};
 
 // The bytes of a stored file, read on demand.
 class FileSource : public ByteSource {

@@ -8,7 +8,9 @@
 #include "base/log.h"
 #include "base/unique_handle.h"
 #include "update/core/container.h"
+#include "update/core/stream_inflate.h"
 #include "net/download_tags.h"
+#include "update/disk_space.h"
 #include "update/file_io.h"
 #include "update/update_requests.h"
 #include "update/update_session.h"
@@ -17,6 +19,8 @@
 const wchar_t* ManifestPrefix(int index) { return index == 0 ? L"zu.manifest" : L"zus.manifest"; }
 
 namespace {
+
+const wchar_t kFetchMark[] = L".kfdl";
 
 Failure InflateFailure(const std::wstring& path, int error) { return FailWithCode(path, error, L"解压文件失败"); }
 
@@ -71,42 +75,74 @@ bool ManifestFile::LoadFromFile(const std::wstring& filePath) {
     return Reported(ParseContainer(bytes, filePath, payload));
 }
 
-void ManifestFile::Queue(const ManifestEntry& entry) const {
-    DownloadToMemory(index == 0 ? DT_FILE : DT_FILE_SPECIAL, Session().gameDir + entry.relativePath,
-                           entry.DisplayText(), entry.ServerPath());
+std::wstring FetchPath(const std::wstring& target, const std::wstring& tag) { return target + kFetchMark + tag; }
+
+std::wstring TargetOfFetch(const std::wstring& path) {
+    const size_t mark = path.rfind(kFetchMark);
+    return mark == std::wstring::npos ? path : path.substr(0, mark);
 }
 
-int64_t ManifestFile::CompareWith(const ManifestFile& local) {
-    toFetch = 0;
-    fetched = 0;
+void ManifestFile::Queue(const ManifestEntry& entry) const {
+    const int tag = index == 0 ? DT_FILE : DT_FILE_SPECIAL;
+    const std::wstring target = Session().gameDir + entry.relativePath;
+    if (entry.size >= kLargeEntryBytes)
+        DownloadToFile(tag, FetchPath(target, entry.tag), entry.ServerPath(), true, entry.DisplayText());
+    else
+        DownloadToMemory(tag, target, entry.DisplayText(), entry.ServerPath());
+}
+
+std::vector<const ManifestEntry*> ManifestFile::ToFetch(const ManifestFile* local) const {
     std::vector<const ManifestEntry*> changed;
     for (const auto& [name, entry] : payload.entries) {
-        const auto found = local.payload.entries.find(name);
-        if (found != local.payload.entries.end() && found->second.hash == entry.hash) continue;
+        if (local) {
+            const auto found = local->payload.entries.find(name);
+            if (found != local->payload.entries.end() && found->second.hash == entry.hash) continue;
+        }
         changed.push_back(&entry);
     }
-    toFetch = static_cast<int>(changed.size());
+    return changed;
+}
+
+int64_t ManifestFile::QueueEntries(const std::vector<const ManifestEntry*>& entries) {
+    fetched = 0;
+    toFetch = static_cast<int>(entries.size());
     int64_t bytes = 0;
-    for (const ManifestEntry* entry : changed) {
+    for (const ManifestEntry* entry : entries) {
         Queue(*entry);
         bytes += entry->size;
     }
     return bytes;
 }
 
-void ManifestFile::FetchAll() {
-    fetched = 0;
-    toFetch = static_cast<int>(payload.entries.size());
-    for (const auto& [name, entry] : payload.entries) Queue(entry);
-}
+int64_t ManifestFile::CompareWith(const ManifestFile& local) { return QueueEntries(ToFetch(&local)); }
+
+void ManifestFile::FetchAll() { QueueEntries(ToFetch(nullptr)); }
 
 bool ManifestFile::StoreEntryPayload(const std::string& body, const std::wstring& targetPath) {
-    std::string content;
-    const int error = InflateContainer(body, content);
+    ViewSource source(body.data(), body.size());
+    return StoreEntry(source, targetPath);
+}
+
+bool ManifestFile::StoreFetchedEntry(const std::wstring& fetchPath) {
+    bool last = false;
+    {
+        FileSource source(fetchPath);
+        last = StoreEntry(source, TargetOfFetch(fetchPath));
+    }
+    // Used, or not a payload: either way the next fetch starts afresh.
+    DeleteFileW(fetchPath.c_str());
+    return last;
+}
+
+bool ManifestFile::StoreEntry(ByteSource& payload, const std::wstring& targetPath) {
+    // Inflated piece by piece into the file; a file that cannot be written is a failure, since counting
+    // it would finish the manifest without it.
+    GameFileOutput file(targetPath, L"创建文件失败,检查是否游戏运行中");
+    if (!Reported(file.Open())) return false;
+    const int error = InflateContainerTo(payload, file);
+    if (error == Z_ERRNO) return Reported(file.WriteFailure());
     if (error != Z_OK) return Reported(InflateFailure(targetPath, error));
-    // A file that cannot be written is a failure: counting it would finish the manifest without it.
-    if (const unsigned long written = WriteFileAtomically(targetPath, content.data(), content.size()))
-        return Reported(FailWithCode(targetPath, 0, L"创建文件失败,检查是否游戏运行中", written));
+    if (!Reported(file.Commit())) return false;
     return ++fetched == toFetch;
 }
 
@@ -134,24 +170,23 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     if (!Reported(ParseContainer(current->raw, localPath, current->payload))) return;
     ManifestFile& manifest = *(state.current[index] = std::move(current));
     Session().steps.Begin(UpdateStep::FileUpdates);
-    for (const auto& folder : manifest.payload.folders) {
-        CreateDirectories(Session().gameDir + folder);
-    }
-
     const std::wstring localManifest = FindLocalManifest(ManifestPrefix(index));
-    int64_t bytes = 0;
-    if (localManifest.empty()) {
-        manifest.FetchAll();
-        bytes = static_cast<int64_t>(manifest.payload.totalSize);
-    } else {
+    if (!localManifest.empty()) {
         state.local[index] = std::make_unique<ManifestFile>(index);
         if (!state.local[index]->LoadFromFile(localManifest)) {
             ReportFailure(Fail(localManifest, L"读取本地Manifest文件信息失败"));
             state.SetBytesToFetch(index, 0);
             return;
         }
-        bytes = manifest.CompareWith(*state.local[index]);
     }
+    const auto entries = manifest.ToFetch(localManifest.empty() ? nullptr : state.local[index].get());
+    // What the changed files will take, against the volume's free space, before anything is fetched.
+    uint64_t need = 0;
+    for (const ManifestEntry* entry : entries) need += entry->size;
+    if (!RoomForUpdate(need)) return;
+    for (const auto& folder : manifest.payload.folders) CreateDirectories(Session().gameDir + folder);
+    int64_t bytes = manifest.QueueEntries(entries);
+    if (localManifest.empty()) bytes = static_cast<int64_t>(manifest.payload.totalSize);
     state.SetBytesToFetch(index, bytes);
     LogCompared(manifest, bytes);
     // Nothing to fetch (all current, or an empty manifest): the manifest is finished now.

@@ -6,8 +6,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "update/core/manifest_format.h"
+#include "update/core/package_format.h"
+
+// Entries this large (inflated) are fetched into a file beside their target rather than into memory, so
+// memory stays flat and a cut body goes on from where it stopped; smaller ones come whole into memory.
+constexpr uint32_t kLargeEntryBytes = 16u << 20;
+
+// "<target>.kfdl<tag>": where a large entry's payload is fetched; the tag keeps a kept part to its version.
+std::wstring FetchPath(const std::wstring& target, const std::wstring& tag);
+// The target a fetch path stands for; any other path as it is.
+std::wstring TargetOfFetch(const std::wstring& path);
 
 // Index 0 is the main manifest, 1 the special one.
 const wchar_t* ManifestPrefix(int index);
@@ -18,13 +29,19 @@ public:
 
     // Reads and parses a stored manifest; false (with a message for a corrupt one) when it cannot.
     bool LoadFromFile(const std::wstring& filePath);
-    // Queues every entry of this manifest that `local` lacks or holds with another hash; the bytes
-    // they add up to.
+    // The entries of this manifest that `local` lacks or holds with another hash; every entry without
+    // a `local`.
+    std::vector<const ManifestEntry*> ToFetch(const ManifestFile* local) const;
+    // Queues `entries` (from ToFetch); the bytes they add up to.
+    int64_t QueueEntries(const std::vector<const ManifestEntry*>& entries);
+    // Queues what ToFetch(&local) gives; the bytes it adds up to.
     int64_t CompareWith(const ManifestFile& local);
     // Queues every entry.
     void FetchAll();
     // Inflates one downloaded entry into place; true exactly once, when the last entry is written.
     bool StoreEntryPayload(const std::string& body, const std::wstring& targetPath);
+    // The same for a large entry fetched into `fetchPath`, which is removed afterwards.
+    bool StoreFetchedEntry(const std::wstring& fetchPath);
 
     const int index;
     std::wstring path;
@@ -35,6 +52,7 @@ public:
 
 private:
     void Queue(const ManifestEntry& entry) const;
+    bool StoreEntry(ByteSource& payload, const std::wstring& targetPath);
 };
 
 // A downloaded manifest (tag DT_MANIFEST or DT_MANIFEST_SPECIAL): parse it, create its folders, compare

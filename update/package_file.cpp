@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <utility>
+
 #include "base/core/text.h"
 #include "base/folders.h"
+#include "base/log.h"
 #include "update/update_requests.h"
 #include "update/update_session.h"
 #include "update/core/container.h"
@@ -11,6 +15,7 @@
 #include "update/core/package_walk.h"
 #include "update/core/path_safety.h"
 #include "net/download_tags.h"
+#include "update/disk_space.h"
 #include "update/file_io.h"
 #include "update/manifest_file.h"
 #include "update/update_ui.h"
@@ -30,15 +35,17 @@ public:
         return Failure();
     }
 
-    Failure OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) override {
+    Failure OnFile(const std::wstring& folder, const std::wstring& name, std::unique_ptr<FileOutput>& out) override {
         // Leaving the launcher ends the unpacking between two files; the next start installs the package
         // again, since its manifests come last.
         if (Session().host.ShuttingDown()) return Fail(L"unpacking stopped: the launcher is leaving", L"");
         const std::wstring directory = Session().gameDir + folder;
         CreateDirectories(directory);
-        const std::wstring path = directory + name;
-        const unsigned long error = WriteFileAtomically(path, content.data(), content.size());
-        return error == 0 ? Failure() : FailWithCode(path, 0, kNotCreated, error);
+        auto file = std::make_unique<GameFileOutput>(directory + name, kNotCreated);
+        const Failure failure = file->Open();
+        if (failure.Failed()) return failure;
+        out = std::move(file);
+        return Failure();
     }
 
     Failure OnManifest(int index, const std::wstring& tag, const std::string& container) override {
@@ -54,6 +61,22 @@ public:
     }
 };
 
+// A package of another version (a failed install's, or one a crash left behind) only takes room on the
+// volume the new one needs; only files named like a package are touched.
+void RemoveOtherPackages(const std::wstring& folder, const std::wstring& keep) {
+    std::vector<std::wstring> others;
+    ForEachEntry(folder, [&](const std::wstring& entry, unsigned long attributes) {
+        // The package to fetch keeps its part and the record of it ("<name>.kfresume").
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && entry.rfind(keep, 0) != 0 && entry.rfind(L"zu.zip", 0) == 0)
+            others.push_back(entry);
+        return true;
+    });
+    for (const auto& other : others) {
+        if (DeleteFileW((folder + other).c_str())) Log(L"update: removed the package of another version, " + other);
+        else LogFailure(Fail(L"update: a package of another version stays, " + other, L"", GetLastError()));
+    }
+}
+
 }  // namespace
 
 std::wstring PackageName(const std::wstring& version) { return L"zu.zip" + TagOf(version); }
@@ -64,14 +87,19 @@ void RequestPackage(const std::wstring& version) {
     const std::wstring name = PackageName(version);
     const std::wstring folder = Session().gameDir + PackFolder();
     CreateDirectories(folder);
+    RemoveOtherPackages(folder, name);
     Session().steps.Begin(UpdateStep::PackageDownload);
-    DownloadToFile(DT_PACKAGE, folder + name, PackFolder() + name);
+    DownloadToFile(DT_PACKAGE, folder + name, PackFolder() + name, true);
 }
 
 bool InstallPackage(const std::wstring& packagePath) {
     Failure failure;
     {
         FileSource source(packagePath);
+        // The unpacked files against the volume's free space, before the first is written; a package
+        // whose records do not add up is left to the walk, which reports it.
+        uint64_t need = 0;
+        if (InflatedTotal(source, need) && !RoomForUpdate(need)) return false;
         InstallSink sink;
         failure = WalkPackage(source, sink, packagePath);
     }

@@ -58,16 +58,19 @@ void OnProgress(DownloadTask& task, int contentLength, int bytes) {
         const int64_t total = state.totalToFetch.load();
         if (total > 0) ReportProgress(static_cast<float>(static_cast<double>(transferred) / static_cast<double>(total)));
     } else if (task.tag == DT_PACKAGE) {
-        const int64_t transferred = state.AddTransferred(bytes);
-        // The length travels as the callback's int: a package over 2 GiB arrives negative.
+        state.AddTransferred(bytes);
+        // The length travels as the callback's int: a package over 2 GiB arrives negative. The share is
+        // of the body in place, so a package continued after a restart starts where it stopped.
         const double length = static_cast<double>(static_cast<uint32_t>(contentLength));
-        if (contentLength != 0) ReportProgress(static_cast<float>(static_cast<double>(transferred) / length));
+        if (contentLength != 0) ReportProgress(static_cast<float>(static_cast<double>(task.bodyBytes) / length));
     }
 }
 
 void OnFileDone(DownloadTask& task, int index) {
     UpdateState& state = Session().state;
-    if (state.current[index] && state.current[index]->StoreEntryPayload(task.memoryBody, task.savePath))
+    ManifestFile* manifest = state.current[index].get();
+    if (manifest && (task.toMemory ? manifest->StoreEntryPayload(task.memoryBody, task.savePath)
+                                   : manifest->StoreFetchedEntry(task.savePath)))
         state.FinishManifest(index);
     ReportStatus(task.extra);
 }
@@ -75,7 +78,7 @@ void OnFileDone(DownloadTask& task, int index) {
 // What the player is told when a download of the update fails; the version ini's failure only the log hears.
 Failure DownloadFailure(const DownloadTask& task, int result) {
     const unsigned long code = task.systemError;
-    const std::wstring codeAndPath = FormatText(L"%d , %ls", result, task.savePath.c_str());
+    const std::wstring codeAndPath = FormatText(L"%d , %ls", result, TargetOfFetch(task.savePath).c_str());
     switch (task.tag) {
     case DT_UPGRADER: return Fail(L"下载升级程序失败，请稍后重试！", L"升级提醒", code);
     case DT_VER_JS: return Fail(L"获取JS版本信息失败", L"Error", code);

@@ -43,8 +43,12 @@ void DownloadUrl(int tag, const std::wstring& url, const std::wstring& savePath,
     Queue(task);
 }
 
-void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath) {
+void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath, bool resumable,
+                    const std::wstring& extra) {
     DownloadTask task = MirroredTask(tag, savePath, resourcePath);
+    task.extra = extra;
+    task.resumable = resumable;
+    task.deleteOnFailure = !resumable;
     Queue(task);
 }
 

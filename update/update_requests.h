@@ -11,8 +11,10 @@ void DownloadToTemp(const std::wstring& url, int tag, const std::wstring& fileNa
                     const std::vector<std::wstring>& mirrors);
 // One URL into a file: `savePath`, or the URL's last segment in the folder `savePath`.
 void DownloadUrl(int tag, const std::wstring& url, const std::wstring& savePath, bool nameFromUrl);
-// Into a file at `savePath`, from every download host of the update joined with `resourcePath`.
-void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath);
+// Into a file at `savePath`, from every download host of the update joined with `resourcePath`; a
+// resumable download keeps a cut body for the next attempt or start to continue.
+void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath, bool resumable = false,
+                    const std::wstring& extra = L"");
 // Into memory, the same way; `extra` travels with the task.
 void DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
                       const std::wstring& resourcePath);

@@ -66,6 +66,16 @@ TEST(ManifestPayload, WriterAndReaderAgree) {
     EXPECT_EQ(manifest.entries.at(L"x.bin").tag, L"hash0001");
 }
 
+TEST(ManifestPayload, FolderTextsThatStayInsideAreJoinedSoundly) {
+    const std::string payload = WriteManifestPayload(3, 0, {"./", "/data/./sub/", "."},
+                                                     {{"a", "hash", 1, 0}, {"b", "hash", 1, 1}, {"c", "hash", 1, 2}});
+    ManifestPayload manifest;
+    std::wstring problem;
+    ASSERT_TRUE(ParseManifestPayload(payload, manifest, problem)) << std::string(problem.begin(), problem.end());
+    EXPECT_EQ(manifest.folders, (std::vector<std::wstring>{L"", L"data/sub", L""}));
+    EXPECT_EQ(manifest.entries.at(L"b").relativePath, L"data/sub\\b");
+}
+
 TEST(ManifestPayload, RefusalsSayWhy) {
     const std::string over(512, 'n');
     struct Case {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "tests/core/fixtures.h"
@@ -17,6 +19,29 @@ struct ExtractedFile {
     std::string content;
 };
 
+// One record's content, kept once committed.
+class MemoryOutput : public FileOutput {
+public:
+    MemoryOutput(std::vector<ExtractedFile>& files, std::wstring path) : files_(files), file_{std::move(path), {}} {}
+    bool Write(const void* bytes, size_t count) override {
+        largestPiece = std::max(largestPiece, count);
+        file_.content.append(static_cast<const char*>(bytes), count);
+        return true;
+    }
+    Failure WriteFailure() const override { return Failure(); }
+    Failure Commit() override {
+        files_.push_back(file_);
+        return Failure();
+    }
+
+    static size_t largestPiece;
+
+private:
+    std::vector<ExtractedFile>& files_;
+    ExtractedFile file_;
+};
+size_t MemoryOutput::largestPiece = 0;
+
 // Keeps whatever the walk hands over.
 class Collect : public PackageSink {
 public:
@@ -24,8 +49,8 @@ public:
         folders = found;
         return Failure();
     }
-    Failure OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) override {
-        files.push_back({folder + name, content});
+    Failure OnFile(const std::wstring& folder, const std::wstring& name, std::unique_ptr<FileOutput>& out) override {
+        out = std::make_unique<MemoryOutput>(files, folder + name);
         return Failure();
     }
     Failure OnManifest(int index, const std::wstring& tag, const std::string& container) override {
@@ -127,7 +152,7 @@ TEST(Package, RefusesBadFolderTables) {
         {"negative count", std::string("\xFF\xFF", 2)},
         {"count past the end", std::string("\x02\x00\x01\x00x", 5)},
         {"folder leaving the game folder", std::string("\x01\x00\x03\x00../", 7)},
-        {"absolute folder", std::string("\x01\x00\x03\x00/x/", 7)},
+        {"UNC folder", std::string("\x01\x00\x04\x00//x/", 8)},
     };
     for (auto& c : cases) {
         MemorySource source(c.table);

@@ -32,4 +32,29 @@ TEST(IsSafeRelativePath, KeepsEverythingBelowTheGameFolder) {
     EXPECT_TRUE(IsSafeRelativePath(L"", true));
 }
 
+
+TEST(NormalizeFolderText, JoinsWhatStaysInsideAndRefusesTheRest) {
+    struct Case {
+        std::wstring text;
+        bool safe;
+        std::wstring folder;
+    } cases[] = {
+        {L"", true, L""},                    {L"./", true, L""},
+        {L".", true, L""},                   {L"/", true, L""},
+        {L"data/sub/", true, L"data/sub/"},  {L"data/./sub/", true, L"data/sub/"},
+        {L"/data/", true, L"data/"},         {L"\\data\\sub", true, L"data/sub"},
+        {L"data//sub/.", true, L"data/sub/"}, {L"./data", true, L"data"},
+        {L"noslash", true, L"noslash"},      {L"../", false, L""},
+        {L"data/../../", false, L""},        {L"/../x/", false, L""},
+        {L"\\\\server\\share\\", false, L""}, {L"//server/share/", false, L""},
+        {L"C:/", false, L""},                {L"c:data/", false, L""},
+        {L"./con/", false, L""},             {L"data/. ./", false, L""},
+    };
+    for (auto& c : cases) {
+        std::wstring folder = L"untouched";
+        EXPECT_EQ(NormalizeFolderText(c.text, folder), c.safe) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(folder, c.safe ? c.folder : L"untouched") << std::string(c.text.begin(), c.text.end());
+    }
+}
+
 }  // namespace

@@ -52,5 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool safe = IsSafeRelativePath(path);
     FUZZ_CHECK(IsSafeRelativePath(path, true) == (safe || path.empty()));
     if (safe) CheckAccepted(path);
+    std::wstring folder;
+    if (NormalizeFolderText(path, folder)) {
+        if (!folder.empty()) CheckAccepted(folder);
+        std::wstring again;  // a joined folder text is its own join
+        FUZZ_CHECK(NormalizeFolderText(folder, again) && again == folder);
+    }
     return 0;
 }

@@ -69,10 +69,17 @@ TEST_F(PackageInstall, NoRecordsStillStoresTheManifests) {
 
 TEST_F(PackageInstall, FolderTextsAreJoinedToNamesAsTheyStand) {
     const std::wstring path = GameFolder() + L"join.pkg";
-    WriteFileBytes(path, Package({"slash/", "noslash"}, {{0, "a.txt", "A"}, {1, "b.txt", "B"}}));
+    WriteFileBytes(path, Package({"slash/", "noslash", "./", ".", "data/./sub/", "/lead/"},
+                                 {{0, "a.txt", "A"}, {1, "b.txt", "B"}, {2, "c.txt", "C"}, {3, "d.txt", "D"},
+                                  {4, "e.txt", "E"}, {5, "f.txt", "F"}}));
     ASSERT_TRUE(InstallPackage(path));
+    EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(ReadFileBytes(GameFolder() + L"slash\\a.txt"), "A");
     EXPECT_EQ(ReadFileBytes(GameFolder() + L"noslashb.txt"), "B");
+    EXPECT_EQ(ReadFileBytes(GameFolder() + L"c.txt"), "C");
+    EXPECT_EQ(ReadFileBytes(GameFolder() + L"d.txt"), "D") << "a folder text \".\" names the top";
+    EXPECT_EQ(ReadFileBytes(GameFolder() + L"data\\sub\\e.txt"), "E");
+    EXPECT_EQ(ReadFileBytes(GameFolder() + L"lead\\f.txt"), "F");
 }
 
 TEST_F(PackageInstall, AFolderIndexEqualToTheCountStopsExtraction) {

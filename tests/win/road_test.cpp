@@ -12,6 +12,8 @@
 #include "tests/win/operator_client.h"
 #include "tests/win/road_fixture.h"
 #include "update/core/manifest_format.h"
+#include "update/core/sha256.h"
+#include "update/disk_space.h"
 #include "update/manifest_file.h"
 #include "update/game_client.h"
 #include "base/profile.h"
@@ -52,11 +54,18 @@ protected:
 
 TEST_F(Road, FirstInstallFromThePackageStartsTheClientWithItsCommandLine) {
     Publish(kGame, PublishVersions());
+    const std::wstring pack = GameFolder() + L"zuReleasePack\\";
+    CreateDirectories(pack);
+    WriteFileBytes(pack + L"zu.zipold00001", "a package of another version");
+    WriteFileBytes(pack + L"notes.txt", "not a package");
     const std::wstring url = LoginUrl("&miniver=pack00000001&server_id=" + Marker());
     ASSERT_TRUE(RunUpdate(url));
     EXPECT_TRUE(boxes_.Shown().empty()) << std::string(boxes_.Shown()[0].text.begin(), boxes_.Shown()[0].text.end());
     ExpectInstalled();
     EXPECT_TRUE(FileExists(GameFolder() + L"zuRelease\\zu.manifestmain0001"));
+    EXPECT_FALSE(FileExists(pack + L"zu.zipold00001")) << "removed before the new package is fetched";
+    EXPECT_FALSE(FileExists(pack + L"zu.zippack0001")) << "removed once installed";
+    EXPECT_TRUE(FileExists(pack + L"notes.txt"));
 
     const std::string payRequest = "/login/init_token_v3?forward=http%3A%2F%2F" + OperatorHostPath("").substr(0, 9) +
                                    "%3A" + std::to_string(OperatorPort()) +
@@ -184,6 +193,119 @@ TEST_F(Road, AnIncrementalUpdateFetchesExactlyTheChangedFiles) {
     EXPECT_EQ(files[1].rfind("/data/added.txt", 0), 0u) << files[1];
     EXPECT_FALSE(Requested(std::vector<std::string>(paths.begin() + before, paths.end()), "zu.zip"));
     EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_->update->clientDir + L"zu.manifestmain0003");
+}
+
+// The package's requests in the server's log, oldest first: each one's Range header ("" for none).
+std::vector<std::string> PackageRanges(const std::string& marker) {
+    std::vector<std::string> ranges;
+    for (const auto& request : ServerRequests("/" + marker + "/zuReleasePack/zu.zippack0001"))
+        ranges.push_back(request["headers"].get("Range", "").asString());
+    return ranges;
+}
+
+TEST_F(Road, APackageCutShortGoesOnFromWhereItStopped) {
+    Publish(kGame, PublishVersions());
+    const std::wstring package = L"zuReleasePack\\zu.zippack0001";
+    Serve(package + L".fault", "fault=cutwhole-90");
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    EXPECT_TRUE(boxes_.Shown().empty());
+    ExpectInstalled();
+    const size_t kept = ReadFileBytes(serverFolder_ + package).size() * 90 / 100;
+    EXPECT_EQ(PackageRanges(Marker()), (std::vector<std::string>{"", "bytes=" + std::to_string(kept) + "-"}));
+    EXPECT_FALSE(FileExists(GameFolder() + package + L".kfresume"));
+}
+
+TEST_F(Road, ACutPackageGoesOnAfterARestartOfTheLauncher) {
+    Publish(kGame, PublishVersions());
+    const std::wstring package = L"zuReleasePack\\zu.zippack0001";
+    // The first start's request for the rest waits at the gate until that start has ended.
+    const std::string gate = "resume-" + Marker();
+    Serve(package + L".fault", "fault=cutwhole-90&gate=" + gate);
+    StartResourceUpdate(false, LoginUrl("&miniver=pack00000001"));
+    ASSERT_TRUE(Pump([&] { return PackageRanges(Marker()).size() == 2; }));
+    Restart();
+    ASSERT_EQ(FetchText(OperatorUrl(L"/__gate?open=") + Wide(gate)), "open");
+    StartResourceUpdate(false, LoginUrl("&miniver=pack00000001"));
+    CFormLogin& login = app_->formLogin;
+    ASSERT_TRUE(Pump([&] { return login.progress > 0.0f; }));
+    EXPECT_GE(login.progress, 0.9f) << "the bar starts where the kept part ends";
+    ASSERT_EQ(RunLoop(), 0);
+    ClientLog();
+    WaitForNoClient();
+    EXPECT_TRUE(boxes_.Shown().empty());
+    ExpectInstalled();
+    const std::string rest = "bytes=" + std::to_string(ReadFileBytes(serverFolder_ + package).size() * 90 / 100) + "-";
+    EXPECT_EQ(PackageRanges(Marker()), (std::vector<std::string>{"", rest, rest}));
+}
+
+TEST_F(Road, ALargeFileComesThroughAFileOnDiskAndGoesOnWhenCut) {
+    std::map<std::wstring, std::string> game = kGame;
+    game[L"res\\huge.bin"] = std::string(kLargeEntryBytes, 'h');
+    Publish(game, PublishVersions());
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    const std::string changed(kLargeEntryBytes + 1, 'i');
+    game[L"res\\huge.bin"] = changed;
+    PublishVersions v2;
+    v2.pack = "pack00000002";
+    v2.manifest1 = "main00000003";
+    Publish(game, v2);
+    const std::string hash = Sha256Hex(changed);
+    const std::string tag = hash.substr(0, 4) + hash.substr(hash.size() - 4);
+    const std::wstring payload = L"res\\huge.bin" + Wide(tag);
+    Serve(payload + L".fault", "fault=cutwhole-50");
+    Restart();
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000002")));
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_TRUE(ReadFileBytes(GameFolder() + L"res\\huge.bin") == changed);
+    std::vector<std::string> ranges;
+    for (const auto& request : ServerRequests("/" + Marker() + "/res/huge.bin" + tag))
+        ranges.push_back(request["headers"].get("Range", "").asString());
+    const size_t kept = ReadFileBytes(serverFolder_ + payload).size() / 2;
+    EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=" + std::to_string(kept) + "-"}));
+    int leftovers = 0;
+    ForEachEntry(GameFolder() + L"res", [&](const std::wstring& name, unsigned long) {
+        leftovers += name.find(L".kf") != std::wstring::npos;
+        return true;
+    });
+    EXPECT_EQ(leftovers, 0) << "the fetched payload and its record go once it is in place";
+}
+
+// Stands in a volume with `free` bytes for as long as it lives.
+class SmallVolume {
+public:
+    explicit SmallVolume(uint64_t free) { OverrideFreeSpaceForTesting(free); }
+    ~SmallVolume() { OverrideFreeSpaceForTesting(std::nullopt); }
+};
+
+TEST_F(Road, TooLittleFreeSpaceStopsTheUpdateBeforeAnyFileIsWritten) {
+    Publish(kGame, PublishVersions());
+    {
+        SmallVolume volume(1000);
+        ASSERT_TRUE(RunUntilMessage(LoginUrl("&miniver=pack00000001")));
+        const std::wstring text = boxes_.Shown().back().text;
+        EXPECT_EQ(text.rfind(L"磁盘空间不足：本次更新需要 ", 0), 0u);
+        EXPECT_NE(text.find(L" MB，游戏所在磁盘只剩 0.0 MB。请清理磁盘后重试。"), std::wstring::npos);
+        EXPECT_EQ(boxes_.Shown().back().caption, L"提示");
+        EXPECT_FALSE(FileExists(GameFolder() + L"data\\a.txt"));
+        EXPECT_EQ(FindLocalManifest(L"zu.manifest"), L"");
+    }
+    Restart();
+    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    std::map<std::wstring, std::string> next = kGame;
+    next[L"data\\a.txt"] = std::string(3u << 20, 'n');
+    PublishVersions v2;
+    v2.pack = "pack00000002";
+    v2.manifest1 = "main00000003";
+    Publish(next, v2);
+    Restart();
+    SmallVolume volume((2u << 20) + 512 * 1024);
+    const size_t before = ServerRequests("/" + Marker() + "/data/").size();
+    ASSERT_TRUE(RunUntilMessage(LoginUrl("&miniver=pack00000002")));
+    EXPECT_EQ(boxes_.Shown().back().text, L"磁盘空间不足：本次更新需要 3.0 MB，游戏所在磁盘只剩 2.5 MB。请清理磁盘后重试。");
+    EXPECT_EQ(ReadFileBytes(GameFolder() + L"data\\a.txt"), "hello");
+    EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_->update->clientDir + L"zu.manifestmain0001");
+    EXPECT_EQ(ServerRequests("/" + Marker() + "/data/").size(), before) << "no file was fetched";
+    EXPECT_FALSE(app_->update->updating) << "the player may try again";
 }
 
 TEST_F(Road, ADebugUpdateUsesTheDebugFolders) {

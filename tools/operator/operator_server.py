@@ -16,11 +16,17 @@ is served as "/<path>?fault=<fault>":
   length0               200 with Content-Length 0
   chunked               the body with chunked transfer encoding (no Content-Length)
   cut                   announce the whole length, send half of the body, close the connection
+  cutwhole-<percent>    (static files) a request for the whole file gets <percent>% of it and a closed
+                        connection; a Range request is served in full, after the gate named by the
+                        parameter "gate" opens when there is one
   claim-<n>             announce Content-Length n, send at most the real body, close the connection
   reset                 reset the connection before any header is sent
   slow                  trickle the body, 4 KiB every 100 ms
   hold                  send the headers and the first half of the body, then wait until the gate named by
                         the parameter "gate" opens, then send the rest (tests order events this way)
+Static files carry ETag and Last-Modified (from the file's size and modification time) and answer a
+"Range: bytes=<first>-[<last>]" request with 206, or with 200 and the whole file when an If-Range
+names another version; a first byte past the end gets 416.
 A static file "X" with a file "X.fault" beside it is served with the fault and parameters that file holds
 as a query ("fault=hold&gate=big"), so that a test can slow down one file of a published tree.
 
@@ -37,6 +43,7 @@ host name) and carry the published version: --miniver when given, else the newes
 "js/", else an empty "ver". It is looked up at each request, so a new publication counts at once.
 """
 import argparse
+import email.utils
 import json
 import os
 import socket
@@ -201,27 +208,68 @@ class Handler(BaseHTTPRequestHandler):
             return self.send_body(200, self.page(path, query), "text/html; charset=utf-8", fault=fault)
         if full is None:
             return self.send_body(404, b"not found", "text/plain", fault=fault if fault == "reset" else "")
-        if fault:
+        if fault and not fault.startswith("cutwhole-"):
             with open(full, "rb") as f:
                 return self.send_body(200, f.read(), fault=fault)
-        self.send_file(full)
+        self.send_file(full, fault)
 
     def page(self, path, query):
         address = web_pages.operator_address(self.headers.get("Host"), self.server.server_address[1])
         version = web_pages.published_version(self.server.root, self.server.pinned_miniver)
         return web_pages.page(path, query, address, version)
 
-    def send_file(self, full):
+    def validators(self, full):
+        stat = os.stat(full)
+        etag = '"%x-%x"' % (int(stat.st_mtime), stat.st_size)
+        return etag, email.utils.formatdate(stat.st_mtime, usegmt=True)
+
+    def wanted_range(self, size, etag, modified):
+        """(first, last) of a Range request this file can answer as asked, None for the whole file,
+        or "unsatisfiable"."""
+        asked = self.headers.get("Range", "")
+        if_range = self.headers.get("If-Range")
+        if not asked.startswith("bytes=") or "," in asked or (if_range and if_range not in (etag, modified)):
+            return None
+        first, _, last = asked[6:].partition("-")
+        if not first.isdigit() or (last and not last.isdigit()):
+            return None
+        first, last = int(first), min(int(last) if last else size - 1, size - 1)
+        return "unsatisfiable" if first >= size or last < first else (first, last)
+
+    def send_file(self, full, fault=""):
         size = os.path.getsize(full)
-        self.send_response(200)
+        etag, modified = self.validators(full)
+        span = self.wanted_range(size, etag, modified)
+        if span == "unsatisfiable":
+            self.send_response(416)
+            self.send_header("Content-Range", "bytes */%d" % size)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.close_connection = True
+            return self.end_headers()
+        first, last = span or (0, size - 1)
+        if fault.startswith("cutwhole-") and span and "gate" in self.params:
+            self.server.gate(self.params["gate"][0]).wait(600)
+        self.send_response(206 if span else 200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(size))
+        self.send_header("Content-Length", str(last + 1 - first))
+        if span:
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
+        self.send_header("ETag", etag)
+        self.send_header("Last-Modified", modified)
+        self.send_header("Accept-Ranges", "bytes")
         self.send_header("Connection", "close")
         self.close_connection = True
         self.end_headers()
         self.wfile.flush()
-        with open(full, "rb") as f:
-            self.connection.sendfile(f)
+        count = last + 1 - first
+        if fault.startswith("cutwhole-") and not span:
+            count = size * int(fault[9:] or 0) // 100
+        if count > 0:  # sendfile refuses a count of 0
+            with open(full, "rb") as f:
+                self.connection.sendfile(f, first, count)
+        if count < last + 1 - first:
+            self.connection.shutdown(socket.SHUT_RDWR)
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0") or 0)

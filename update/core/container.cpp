@@ -4,34 +4,33 @@
 
 #include <new>
 
-#include "base/core/short_string.h"
+#include "update/core/stream_inflate.h"
 
-int InflateExact(const uint8_t* compressed, size_t compressedLength, uint32_t inflatedLength, std::string& out) {
-    if (inflatedLength > kMaxInflatedBytes) return Z_MEM_ERROR;
-    std::string buffer;
-    try {
-        buffer.resize(inflatedLength);
-    } catch (const std::bad_alloc&) {  // a 32-bit process may not find room even below the limit
-        return Z_MEM_ERROR;
+namespace {
+
+// A payload held in memory; it grows as pieces arrive, never by a declared length.
+class StringOutput : public InflateOutput {
+public:
+    bool Write(const void* bytes, size_t count) override {
+        try {
+            text.append(static_cast<const char*>(bytes), count);
+        } catch (const std::bad_alloc&) {  // a 32-bit process may not find room even below the limit
+            return false;
+        }
+        return true;
     }
-    uLongf produced = inflatedLength;
-    uLong consumed = static_cast<uLong>(compressedLength);
-    // zlib wants a non-null destination even for an empty payload.
-    Bytef empty = 0;
-    Bytef* destination = inflatedLength ? reinterpret_cast<Bytef*>(&buffer[0]) : &empty;
-    const int result = uncompress2(destination, &produced, compressed, &consumed);
-    if (result != Z_OK) return result == Z_BUF_ERROR ? Z_DATA_ERROR : result;
-    if (produced != inflatedLength || consumed != compressedLength) return Z_DATA_ERROR;
-    out = std::move(buffer);
-    return Z_OK;
-}
+    std::string text;
+};
+
+}  // namespace
 
 int InflateContainer(const std::string& container, std::string& payload) {
-    ByteCursor cursor(reinterpret_cast<const uint8_t*>(container.data()), container.size());
-    uint32_t inflated = 0, compressed = 0;
-    if (!cursor.ReadU32(inflated) || !cursor.ReadU32(compressed)) return Z_DATA_ERROR;
-    if (cursor.Remaining() != compressed) return Z_DATA_ERROR;
-    return InflateExact(cursor.Position(), compressed, inflated, payload);
+    ViewSource source(container.data(), container.size());
+    StringOutput out;
+    const int result = InflateContainerTo(source, out);
+    if (result != Z_OK) return result == Z_ERRNO ? Z_MEM_ERROR : result;
+    payload = std::move(out.text);
+    return Z_OK;
 }
 
 std::string MakeContainer(const std::string& payload) {

@@ -10,14 +10,9 @@
 constexpr uint32_t kMaxInflatedBytes = 512u << 20;
 constexpr size_t kContainerHeaderBytes = 8;
 
-// Inflates exactly `compressedLength` bytes into exactly `inflatedLength` bytes. Returns Z_OK (0) or a
-// zlib error code: Z_MEM_ERROR for a length over the limit, Z_DATA_ERROR for a stream that is corrupt,
-// ends early, leaves bytes over, or yields another length than declared. `out` holds the payload
-// only on success.
-int InflateExact(const uint8_t* compressed, size_t compressedLength, uint32_t inflatedLength, std::string& out);
-
-// A whole container in memory: the header, the stream, nothing after it. Z_OK or a zlib error code
-// (Z_DATA_ERROR as well for a body too short for its header or its declared stream).
+// A whole container in memory: the header, the stream, nothing after it; inflated as InflateStream
+// does. Z_OK or a zlib error code (Z_DATA_ERROR as well for a body too short for its header or its
+// declared stream, Z_MEM_ERROR when the payload finds no room). `payload` is set only on success.
 int InflateContainer(const std::string& container, std::string& payload);
 
 // A container holding `payload`, compressed at zlib's default level.

@@ -64,15 +64,17 @@ bool ReadFolders(ByteCursor& cursor, ManifestPayload& out, std::wstring& problem
         return false;
     }
     for (int i = 0; i < folderCount; ++i) {
-        std::wstring folder;
-        if (!ReadShortString(cursor, folder)) {
+        std::wstring text, folder;
+        if (!ReadShortString(cursor, text)) {
             problem = L"Manifest folder text cut short or over-long";
             return false;
         }
-        if (!IsSafeRelativePath(folder, true)) {
-            problem = L"Manifest folder outside the game folder: " + folder;
+        if (!NormalizeFolderText(text, folder)) {
+            problem = L"Manifest folder outside the game folder: " + text;
             return false;
         }
+        // Manifest folders are joined to names with a separator of their own.
+        if (!folder.empty() && folder.back() == L'/') folder.pop_back();
         out.folders.push_back(folder);
     }
     return true;

@@ -73,8 +73,8 @@ bool ReadPackageFolders(PackageCursor& cursor, std::vector<std::wstring>& folder
     if (!cursor.ReadI16(count) || count < 0) return false;
     std::vector<std::wstring> read;
     for (int i = 0; i < count; ++i) {
-        std::wstring folder;
-        if (!cursor.ReadText(folder) || !IsSafeRelativePath(folder, true)) return false;
+        std::wstring text, folder;
+        if (!cursor.ReadText(text) || !NormalizeFolderText(text, folder)) return false;
         read.push_back(folder);
     }
     folders = std::move(read);

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "update/core/container.h"
 #include "update/core/path_safety.h"
 
 PackageWalk::PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath)
@@ -43,13 +42,15 @@ Failure PackageWalk::ExtractFile() {
     if (record.folderIndex < 0 || record.folderIndex >= static_cast<int>(folders_.size()))
         return FailWithCode(L"Package FolderIdx Out of Range ", record.folderIndex, L"Error");
     const std::wstring& folder = folders_[record.folderIndex];
-    std::string compressed, content;
-    if (!cursor.ReadBytes(record.compressedLength, compressed)) return Corrupt();
+    if (!cursor.Skip(record.compressedLength)) return Corrupt();
     if (!IsSafeRelativePath(folder + record.name)) return FailWithCode(record.name, Z_DATA_ERROR, L"解压文件失败");
-    const int error = InflateExact(reinterpret_cast<const uint8_t*>(compressed.data()), compressed.size(),
-                                   record.inflatedLength, content);
+    std::unique_ptr<FileOutput> out;
+    Failure failure = sink_.OnFile(folder, record.name, out);
+    if (failure.Failed()) return failure;
+    const int error = InflateStream(source_, record.dataOffset, record.compressedLength, record.inflatedLength, *out);
+    if (error == Z_ERRNO) return out->WriteFailure();
     if (error != Z_OK) return FailWithCode(record.name, error, L"解压文件失败");
-    return sink_.OnFile(folder, record.name, content);
+    return out->Commit();
 }
 
 Failure PackageWalk::StoreManifests() {
@@ -65,4 +66,18 @@ Failure PackageWalk::StoreManifests() {
 
 Failure WalkPackage(ByteSource& source, PackageSink& sink, const std::wstring& packagePath) {
     return PackageWalk(source, sink, packagePath).Run();
+}
+
+bool InflatedTotal(ByteSource& source, uint64_t& total) {
+    PackageHeader header;
+    if (!ReadPackageHeader(source, header)) return false;
+    PackageCursor cursor(source, kPackageRecordsOffset);
+    uint64_t sum = 0;
+    for (int i = 0; i < header.recordCount; ++i) {
+        PackageRecord record;
+        if (!ReadRecordHeader(cursor, record) || !cursor.Skip(record.compressedLength)) return false;
+        sum += record.inflatedLength;
+    }
+    total = sum;
+    return true;
 }

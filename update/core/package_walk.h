@@ -2,18 +2,31 @@
 // table, then every file record, then the two manifest blobs. Stops at the first failure.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/core/failure.h"
 #include "update/core/package_format.h"
+#include "update/core/stream_inflate.h"
+
+// A file the sink is writing, fed in pieces as its record inflates; dropped without Commit, it leaves
+// nothing behind.
+class FileOutput : public InflateOutput {
+public:
+    // Why the last Write was refused.
+    virtual Failure WriteFailure() const = 0;
+    // Puts the complete file in place.
+    virtual Failure Commit() = 0;
+};
 
 class PackageSink {
 public:
     virtual ~PackageSink() = default;
     // Each returns the failure that stops the walk, or none.
     virtual Failure OnFolders(const std::vector<std::wstring>& folders) = 0;
-    virtual Failure OnFile(const std::wstring& folder, const std::wstring& name, const std::string& content) = 0;
+    // Opens the output for one record's content (`out` is set when no failure is returned).
+    virtual Failure OnFile(const std::wstring& folder, const std::wstring& name, std::unique_ptr<FileOutput>& out) = 0;
     virtual Failure OnManifest(int index, const std::wstring& tag, const std::string& container) = 0;
 };
 
@@ -30,7 +43,7 @@ public:
     Failure Run();
     // Reads the folder table at the cursor and hands it to the sink, which creates the folders.
     Failure ReadFolderTable();
-    // Reads `recordCount` file records from the cursor, inflates each and hands it to the sink.
+    // Reads `recordCount` file records from the cursor and inflates each, piece by piece, into the sink.
     Failure ExtractFiles(int recordCount);
     // Reads the two manifest blobs at the cursor and hands them to the sink.
     Failure StoreManifests();
@@ -49,3 +62,7 @@ private:
 
 // The whole package: PackageWalk(...).Run().
 Failure WalkPackage(ByteSource& source, PackageSink& sink, const std::wstring& packagePath);
+
+// What the package's records add up to once inflated, read from their headers alone; false for a package
+// whose records run past its end.
+bool InflatedTotal(ByteSource& source, uint64_t& total);

@@ -1,6 +1,7 @@
 #include "update/core/path_safety.h"
 
 #include <cwctype>
+#include <utility>
 
 namespace {
 
@@ -54,4 +55,22 @@ bool IsSafeRelativePath(const std::wstring& path, bool allowEmpty) {
 
 bool IsSafeFileName(const std::wstring& name) {
     return name.find_first_of(L"/\\") == std::wstring::npos && IsSafeRelativePath(name);
+}
+
+bool NormalizeFolderText(const std::wstring& text, std::wstring& folder) {
+    if (text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1])) return false;
+    std::wstring joined;
+    bool endsInFolder = true;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = start;
+        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        const std::wstring segment = text.substr(start, end - start);
+        endsInFolder = segment.empty() || segment == L".";
+        if (!endsInFolder) joined += (joined.empty() ? L"" : L"/") + segment;
+        start = end + 1;
+    }
+    if (endsInFolder && !joined.empty()) joined += L'/';
+    if (!IsSafeRelativePath(joined, true)) return false;
+    folder = std::move(joined);
+    return true;
 }

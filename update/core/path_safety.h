@@ -13,3 +13,10 @@ bool IsSafeRelativePath(const std::wstring& path, bool allowEmpty = false);
 
 // True when `name` is one safe path segment: IsSafeRelativePath, and no separator at all.
 bool IsSafeFileName(const std::wstring& name);
+
+// A folder text from a manifest or a package, as a server may write it, made into the folder it names
+// below the game folder: "." segments, empty segments and one leading separator fall away, "/"
+// separates, and a text ending in a separator or in "." ends in "/" unless nothing is left ("./" and
+// "." name the top, ""). False, with `folder` untouched, when the result is not a safe relative path
+// or the text starts with two separators (UNC).
+bool NormalizeFolderText(const std::wstring& text, std::wstring& folder);
