@@ -73,7 +73,23 @@ bool ManifestFile::LoadFromFile(const std::wstring& filePath) {
 
 void ManifestFile::Queue(const ManifestEntry& entry) const {
     DownloadToMemory(index == 0 ? DT_FILE : DT_FILE_SPECIAL, Session().gameDir + entry.relativePath,
-                           entry.DisplayText(), entry.ServerPath());
+                     entry.DisplayText(), entry.ServerPath(), !digests.empty());
+}
+
+void ManifestFile::IndexDigests() {
+    for (const auto& [name, entry] : payload.entries)
+        if (IsContentDigest(entry.hash)) digests[LandingKey(entry.relativePath)] = entry.hash;
+}
+
+bool ManifestFile::Accepts(const std::string& body, const std::wstring& targetPath) const {
+    const std::wstring& gameDir = Session().gameDir;
+    if (targetPath.compare(0, gameDir.size(), gameDir) != 0) return true;
+    const auto found = digests.find(LandingKey(targetPath.substr(gameDir.size())));
+    if (found == digests.end()) return true;
+    std::string content;
+    if (InflateContainer(body, content) == Z_OK && ContentMatches(found->second, content)) return true;
+    Log(L"refused: " + targetPath + L" is not what its manifest publishes");
+    return false;
 }
 
 int64_t ManifestFile::CompareWith(const ManifestFile& local) {
@@ -133,6 +149,7 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     current->raw = body;
     if (!Reported(ParseContainer(current->raw, localPath, current->payload))) return;
     ManifestFile& manifest = *(state.current[index] = std::move(current));
+    manifest.IndexDigests();
     Session().steps.Begin(UpdateStep::FileUpdates);
     for (const auto& folder : manifest.payload.folders) {
         CreateDirectories(Session().gameDir + folder);

@@ -13,6 +13,7 @@ void DownloadToTemp(const std::wstring& url, int tag, const std::wstring& fileNa
 void DownloadUrl(int tag, const std::wstring& url, const std::wstring& savePath, bool nameFromUrl);
 // Into a file at `savePath`, from every download host of the update joined with `resourcePath`.
 void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath);
-// Into memory, the same way; `extra` travels with the task.
+// Into memory, the same way; `extra` travels with the task. With `checkBody` the update's callback
+// checks each body before the downloader accepts it.
 void DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
-                      const std::wstring& resourcePath);
+                      const std::wstring& resourcePath, bool checkBody = false);

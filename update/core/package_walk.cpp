@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "update/core/container.h"
+#include "update/core/manifest_format.h"
 #include "update/core/path_safety.h"
 
 PackageWalk::PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath)
@@ -15,13 +16,41 @@ Failure PackageWalk::Corrupt() const { return FailWithCode(packagePath_, Z_DATA_
 Failure PackageWalk::Run() {
     PackageHeader header;
     if (!ReadPackageHeader(source_, header)) return Corrupt();
+    Failure failure = ReadDigests(header.recordCount);
+    if (failure.Failed()) return failure;
     cursor.MoveTo(header.folderTableOffset);
-    Failure failure = ReadFolderTable();
+    failure = ReadFolderTable();
     if (failure.Failed()) return failure;
     cursor.MoveTo(kPackageRecordsOffset);
     failure = ExtractFiles(header.recordCount);
     if (failure.Failed()) return failure;
     return StoreManifests();
+}
+
+Failure PackageWalk::ReadDigests(int recordCount) {
+    PackageCursor scan(source_, kPackageRecordsOffset);
+    for (int i = 0; i < recordCount; ++i) {
+        PackageRecord record;
+        if (!ReadRecordHeader(scan, record) || !scan.Skip(record.compressedLength)) return Corrupt();
+    }
+    for (int index = 0; index < 2; ++index) {
+        std::wstring tag, problem;
+        std::string container, bytes;
+        ManifestPayload manifest;
+        if (!ReadManifestBlob(scan, tag, container)) return Corrupt();
+        if (InflateContainer(container, bytes) != Z_OK || !ParseManifestPayload(bytes, manifest, problem)) continue;
+        for (const auto& [name, entry] : manifest.entries)
+            if (IsContentDigest(entry.hash)) digests_[LandingKey(entry.relativePath)] = entry.hash;
+    }
+    return Failure();
+}
+
+Failure PackageWalk::CheckContent(const std::wstring& relativePath, const std::wstring& name,
+                                  const std::string& content) const {
+    // A manifest keeps one entry per name, so a file whose name recurs in another folder has none.
+    const auto found = digests_.find(LandingKey(relativePath));
+    if (found == digests_.end() || ContentMatches(found->second, content)) return Failure();
+    return Fail(name + L",文件校验失败", L"解压文件失败");
 }
 
 Failure PackageWalk::ReadFolderTable() {
@@ -49,6 +78,8 @@ Failure PackageWalk::ExtractFile() {
     const int error = InflateExact(reinterpret_cast<const uint8_t*>(compressed.data()), compressed.size(),
                                    record.inflatedLength, content);
     if (error != Z_OK) return FailWithCode(record.name, error, L"解压文件失败");
+    const Failure mismatch = CheckContent(folder + record.name, record.name, content);
+    if (mismatch.Failed()) return mismatch;
     return sink_.OnFile(folder, record.name, content);
 }
 
