@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -253,6 +254,12 @@ TEST(Sha256, KnownDigests) {
     EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(Sha256Hex("hello"), "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824");
     EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    // Fed in uneven pieces, as a file is read, the digest is the same.
+    const std::string text(100003, 'q');
+    Sha256 pieces;
+    for (size_t at = 0; at < text.size(); at += 4099) pieces.Update(text.data() + at, std::min<size_t>(4099, text.size() - at));
+    EXPECT_EQ(pieces.HexDigest(), Sha256Hex(text));
+    EXPECT_EQ(pieces.HexDigest(), "") << "a spent hash gives nothing";
 }
 
 }  // namespace
