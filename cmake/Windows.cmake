@@ -28,7 +28,9 @@ foreach(script wine-run wine-env operator-env)
 endforeach()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
-target_sources(kf_core PRIVATE base/ansi_windows.cpp)
+# SHA-256 from CNG, which every Windows since Vista has.
+target_sources(kf_core PRIVATE base/ansi_windows.cpp update/sha256_windows.cpp)
+target_link_libraries(kf_core PUBLIC bcrypt)
 
 # The launcher's code in its layers, each a library that links only the layers below it, so that a
 # reader sees what may use what (tests/layers checks the includes the same way), and tests link the same

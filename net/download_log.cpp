@@ -60,6 +60,8 @@ const wchar_t* ResultName(int result) {
             return L"read failed";
         case DL_WRITE_FAILED:
             return L"write failed";
+        case DL_CHECK_FAILED:
+            return L"refused by its check";
         default:
             return L"failed";
     }

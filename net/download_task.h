@@ -10,6 +10,9 @@ enum DownloadEvent {
     DL_EVENT_STARTED = 1,   // a = 0, b = 0: taken from the queue, before the first attempt
     DL_EVENT_PROGRESS = 2,  // a = content length, b = bytes stored by this chunk
     DL_EVENT_FINISHED = 3,  // a = result of the last attempt; not sent when the worker is stopping
+    // a = 0, b = 0: an attempt of a task with `checkBody` received its whole body; a callback result
+    // other than 0 refuses it, and the attempt fails with DL_CHECK_FAILED.
+    DL_EVENT_RECEIVED = 4,
 };
 
 enum DownloadResult {
@@ -21,12 +24,13 @@ enum DownloadResult {
     DL_FILE_CREATE_FAILED = -5,
     DL_READ_FAILED = -6,
     DL_WRITE_FAILED = -7,
+    DL_CHECK_FAILED = -8,  // the body arrived whole, and the task's callback refused it
 };
 
 struct DownloadTask;
 
 // Called on the worker thread that serves the task; `task` is the downloader's own copy and lives only
-// for the call. The result is ignored.
+// for the call. The result is ignored but for DL_EVENT_RECEIVED.
 using DownloadCallback = int (*)(DownloadTask* task, int event, int a, int b);
 
 // The most a to-memory body may hold; a longer one fails the attempt with DL_WRITE_FAILED.
@@ -51,6 +55,7 @@ struct DownloadTask {
     // A to-file task whose cut body later attempts continue with a Range request, when the server
     // names the object (ETag or Last-Modified) and it is still the same; a failed task keeps its part.
     bool resumable = false;
+    bool checkBody = false;  // the callback hears DL_EVENT_RECEIVED and may refuse the body
     std::string memoryBody;  // the body of a to-memory task; each attempt starts it afresh
     uint64_t bodyBytes = 0;  // the body in place at a progress event: the kept part and what came since
     // What the last attempt met, as the downloader saw it (for the log and the failure reports).

@@ -56,6 +56,8 @@ void DownloadWorker::ServeTask(DownloadTask& task) {
     for (int attempt = 0; !stopped && attempt <= task.retries; ++attempt) {
         if (task.urlCount != 0 && !task.urls.empty()) task.url = MirrorForAttempt(task.urls, attempt);
         result = Download(task);
+        if (result == DL_OK && task.checkBody && task.callback && task.callback(&task, DL_EVENT_RECEIVED, 0, 0) != 0)
+            result = DL_CHECK_FAILED;
         if (result == DL_OK) break;
         LogFailedAttempt(task, attempt, result);
         stopped = Stopping() || (attempt < task.retries && !PauseBetweenAttempts());

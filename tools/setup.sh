@@ -12,6 +12,8 @@ packages=(
   libz-mingw-w64-dev
   # build tools, native libraries and test frameworks
   cmake ninja-build g++ clang libclang-rt-14-dev zlib1g-dev googletest libgtest-dev dpkg-dev
+  # SHA-256 in the native build (libcrypto)
+  libssl-dev
   python3
   # running the Windows programs: wine (32-bit), a virtual display, screenshots, Chinese text
   wine wine32:i386 xvfb x11-utils xdotool imagemagick fonts-wqy-microhei locales

@@ -82,13 +82,29 @@ std::wstring TargetOfFetch(const std::wstring& path) {
     return mark == std::wstring::npos ? path : path.substr(0, mark);
 }
 
+void ManifestFile::IndexDigests() {
+    for (const auto& [name, entry] : payload.entries)
+        if (IsContentDigest(entry.hash)) digests[LandingKey(entry.relativePath)] = entry.hash;
+}
+
+bool ManifestFile::Accepts(const std::string& body, const std::wstring& targetPath) const {
+    const std::wstring& gameDir = Session().gameDir;
+    if (targetPath.compare(0, gameDir.size(), gameDir) != 0) return true;
+    const auto found = digests.find(LandingKey(targetPath.substr(gameDir.size())));
+    if (found == digests.end()) return true;
+    std::string content;
+    if (InflateContainer(body, content) == Z_OK && ContentMatches(found->second, content)) return true;
+    Log(L"refused: " + targetPath + L" is not what its manifest publishes");
+    return false;
+}
+
 void ManifestFile::Queue(const ManifestEntry& entry) const {
     const int tag = index == 0 ? DT_FILE : DT_FILE_SPECIAL;
     const std::wstring target = Session().gameDir + entry.relativePath;
     if (entry.size >= kLargeEntryBytes)
         DownloadToFile(tag, FetchPath(target, entry.tag), entry.ServerPath(), true, entry.DisplayText());
     else
-        DownloadToMemory(tag, target, entry.DisplayText(), entry.ServerPath());
+        DownloadToMemory(tag, target, entry.DisplayText(), entry.ServerPath(), !digests.empty());
 }
 
 std::vector<const ManifestEntry*> ManifestFile::ToFetch(const ManifestFile* local) const {
@@ -169,6 +185,7 @@ void LoadFromDownload(const std::string& body, const std::wstring& localPath, in
     current->raw = body;
     if (!Reported(ParseContainer(current->raw, localPath, current->payload))) return;
     ManifestFile& manifest = *(state.current[index] = std::move(current));
+    manifest.IndexDigests();
     Session().steps.Begin(UpdateStep::FileUpdates);
     const std::wstring localManifest = FindLocalManifest(ManifestPrefix(index));
     if (!localManifest.empty()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "update/core/content_digest.h"
 #include "update/core/manifest_format.h"
 #include "update/core/package_format.h"
 
@@ -38,6 +39,10 @@ public:
     int64_t CompareWith(const ManifestFile& local);
     // Queues every entry.
     void FetchAll();
+    // Indexes the entries' content digests; done before the first entry is queued, read-only after.
+    void IndexDigests();
+    // Whether a downloaded entry's body holds what the manifest publishes for `targetPath`.
+    bool Accepts(const std::string& body, const std::wstring& targetPath) const;
     // Inflates one downloaded entry into place; true exactly once, when the last entry is written.
     bool StoreEntryPayload(const std::string& body, const std::wstring& targetPath);
     // The same for a large entry fetched into `fetchPath`, which is removed afterwards.
@@ -47,6 +52,7 @@ public:
     std::wstring path;
     ManifestPayload payload;
     std::string raw;  // the container as downloaded, written out unchanged when the manifest finishes
+    DigestIndex digests;  // empty when the hash texts are no digests
     int toFetch = 0;
     std::atomic<int> fetched{0};
 

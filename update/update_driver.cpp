@@ -123,9 +123,18 @@ void OnFinished(DownloadTask& task, int result) {
     }
 }
 
+// A file's body that is not what its manifest publishes is refused: the downloader tries again, and
+// failing that the file is a failed download.
+int OnReceived(const DownloadTask& task) {
+    if (task.tag != DT_FILE && task.tag != DT_FILE_SPECIAL) return 0;
+    const auto& manifest = Session().state.current[task.tag == DT_FILE ? 0 : 1];
+    return manifest && !manifest->Accepts(task.memoryBody, task.savePath) ? 1 : 0;
+}
+
 }  // namespace
 
 int OnUpdateDownloadEvent(DownloadTask* task, int event, int a, int b) {
+    if (event == DL_EVENT_RECEIVED) return OnReceived(*task);
     if (event == DL_EVENT_PROGRESS) OnProgress(*task, a, b);
     if (event == DL_EVENT_FINISHED) OnFinished(*task, a);
     return 0;

@@ -53,9 +53,10 @@ void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& r
 }
 
 void DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
-                      const std::wstring& resourcePath) {
+                      const std::wstring& resourcePath, bool checkBody) {
     DownloadTask task = MirroredTask(tag, savePath, resourcePath);
     task.extra = extra;
     task.toMemory = true;
+    task.checkBody = checkBody;
     Queue(task);
 }

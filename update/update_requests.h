@@ -15,6 +15,7 @@ void DownloadUrl(int tag, const std::wstring& url, const std::wstring& savePath,
 // resumable download keeps a cut body for the next attempt or start to continue.
 void DownloadToFile(int tag, const std::wstring& savePath, const std::wstring& resourcePath, bool resumable = false,
                     const std::wstring& extra = L"");
-// Into memory, the same way; `extra` travels with the task.
+// Into memory, the same way; `extra` travels with the task. With `checkBody` the update's callback
+// checks each body before the downloader accepts it.
 void DownloadToMemory(int tag, const std::wstring& savePath, const std::wstring& extra,
-                      const std::wstring& resourcePath);
+                      const std::wstring& resourcePath, bool checkBody = false);

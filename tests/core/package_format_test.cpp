@@ -4,11 +4,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <sstream>
 
 #include "tests/core/fixtures.h"
 #include "update/core/container.h"
+#include "update/core/content_digest.h"
+#include "update/core/manifest_format.h"
 #include "update/core/package_walk.h"
 #include "update/core/sha256.h"
 
@@ -205,10 +208,82 @@ TEST(Package, WalkReportsWhereItStopped) {
     }
 }
 
+// A package of two files whose manifests (main: a.txt, special: b.bin) give `hashes` for them.
+std::string PackageWithHashes(const std::string& a, const std::string& b, const std::string hashes[2]) {
+    auto manifest = [](const std::string& name, const std::string& hash) {
+        return MakeContainer(WriteManifestPayload(0, 0, {"data"}, {{name, hash, 0, 0}}));
+    };
+    std::stringstream out;
+    PackageWriter writer(out);
+    writer.AddFile(0, "a.txt", a);
+    writer.AddFile(0, "b.bin", b);
+    writer.Finish({"data/"}, "", manifest("a.txt", hashes[0]), "", manifest("b.bin", hashes[1]));
+    return out.str();
+}
+
+TEST(Package, RecordsAreCheckedAgainstTheDigestsOfTheirManifests) {
+    const std::string a = "alpha", b(3000, 'b');
+    const std::string digestA = Sha256Hex(a), digestB = Sha256Hex(b);
+    std::string upperB = digestB;
+    for (char& c : upperB) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        const char* what;
+        std::string b;
+        std::string hashes[2];
+        const wchar_t* failure;  // empty: both files arrive
+        size_t filesHanded;
+    } cases[] = {
+        {"both as published", b, {digestA, digestB}, L"", 2},
+        {"digest in upper case", b, {digestA, upperB}, L"", 2},
+        {"second record tampered", b + "x", {digestA, digestB}, L"b.bin,文件校验失败", 1},
+        {"a record no digest names", b + "x", {digestA, "b-version-1"}, L"", 2},
+        {"hash texts that are no digests", b + "x", {"a-version-1", "b-version-1"}, L"", 2},
+        {"63 digits are no digest", b + "x", {digestA.substr(1), digestB.substr(1)}, L"", 2},
+    };
+    for (auto& c : cases) {
+        MemorySource source(PackageWithHashes(a, c.b, c.hashes));
+        Collect sink;
+        const Failure failure = WalkPackage(source, sink, L"p.pkg");
+        EXPECT_EQ(failure.what, c.failure) << c.what;
+        if (failure.Failed()) {
+            EXPECT_EQ(failure.caption, L"解压文件失败") << c.what;
+        }
+        ASSERT_EQ(sink.files.size(), c.filesHanded) << c.what;
+        EXPECT_EQ(sink.files[0].content, a) << c.what;
+        EXPECT_EQ(sink.containers[0].empty(), failure.Failed()) << c.what << ": manifests come only after every file";
+    }
+}
+
+TEST(ContentDigest, WhatCountsAsADigestAndWhereAFileLands) {
+    const std::wstring digest = L"2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824";
+    EXPECT_TRUE(IsContentDigest(digest));
+    EXPECT_TRUE(ContentMatches(digest, "hello"));
+    EXPECT_FALSE(ContentMatches(digest, "hellO"));
+    EXPECT_FALSE(IsContentDigest(digest.substr(0, 63) + L"g"));
+    EXPECT_FALSE(IsContentDigest(digest + L"0"));
+    EXPECT_TRUE(ContentMatches(L"v1.0.0.1", "anything"));
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* key;
+    } cases[] = {
+        {L"data\\a.txt", L"data/a.txt"},  // a manifest joins folder and name with a backslash
+        {L"data/a.txt", L"data/a.txt"},     // the package's folder ending in "/"
+        {L"\\a.txt", L"a.txt"},           // the manifest's root folder
+        {L"data/sub\\a.txt", L"data/sub/a.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LandingKey(c.path), c.key) << c.path;
+}
+
 TEST(Sha256, KnownDigests) {
     EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(Sha256Hex("hello"), "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824");
     EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    // Fed in uneven pieces, as a file is read, the digest is the same.
+    const std::string text(100003, 'q');
+    Sha256 pieces;
+    for (size_t at = 0; at < text.size(); at += 4099) pieces.Update(text.data() + at, std::min<size_t>(4099, text.size() - at));
+    EXPECT_EQ(pieces.HexDigest(), Sha256Hex(text));
+    EXPECT_EQ(pieces.HexDigest(), "") << "a spent hash gives nothing";
 }
 
 }  // namespace

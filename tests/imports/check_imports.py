@@ -11,7 +11,8 @@ import os
 import struct
 import sys
 
-# The DLLs our programs may import, each shipped with every Windows since XP, and why we need it.
+# The DLLs our programs may import, each shipped with every Windows the launcher runs on (7 and later),
+# and why we need it.
 SYSTEM_DLLS = {
     "kernel32.dll": "processes, threads, files, memory: every program",
     "msvcrt.dll": "the C runtime mingw-w64 links against, a system component of every Windows",
@@ -26,6 +27,7 @@ SYSTEM_DLLS = {
     "oleaut32.dll": "BSTR, VARIANT and SAFEARRAY of the script bridge",
     "wininet.dll": "HTTP requests and the URL cache",
     "iphlpapi.dll": "adapter addresses for the machine identifier",
+    "bcrypt.dll": "SHA-256 of the files the launcher installs (CNG, every Windows since Vista)",
 }
 
 IMPORT_DIRECTORY, DELAY_IMPORT_DIRECTORY = 1, 13

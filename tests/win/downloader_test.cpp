@@ -176,6 +176,33 @@ TEST_F(Downloader, ARetriedMemoryBodyHoldsOneCopy) {
     EXPECT_EQ(heard.memoryBody, GeneratedBytes(30000));
 }
 
+// A caller's check that takes only bodies of 2048 bytes.
+int TakeOnly2048Bytes(DownloadTask* task, int event, int a, int b) {
+    if (event == DL_EVENT_RECEIVED) return task->memoryBody.size() == 2048 ? 0 : 1;
+    return DownloadRecorder::Callback(task, event, a, b);
+}
+
+TEST_F(Downloader, ABodyTheCallerRefusesIsAFailedAttempt) {
+    const std::string marker = UniqueMarker();
+    DownloadTask task = recorder_.Task(1, L"", temp_.Path() + L"checked.bin");
+    task.toMemory = task.checkBody = true;
+    task.callback = &TakeOnly2048Bytes;
+    task.urls = {OperatorUrl(Wide("/gen/100?" + marker)), OperatorUrl(Wide("/gen/2048?" + marker))};
+    task.urlCount = 2;
+    DownloadRecorder::Heard heard = Run(task);
+    EXPECT_EQ(heard.result, DL_OK);
+    EXPECT_EQ(heard.url, task.urls[1]) << "the next mirror after the refused body";
+    EXPECT_EQ(heard.memoryBody, GeneratedBytes(2048));
+
+    DownloadTask refused = recorder_.Task(2, OperatorUrl(Wide("/gen/100?" + marker + "-refused")), temp_.Path() + L"r");
+    refused.toMemory = refused.checkBody = true;
+    refused.callback = &TakeOnly2048Bytes;
+    refused.retries = 1;
+    heard = Run(refused);
+    EXPECT_EQ(heard.result, DL_CHECK_FAILED);
+    EXPECT_EQ(ServerRequests(marker + "-refused").size(), 2u) << "every attempt asks again";
+}
+
 TEST_F(Downloader, MemoryBodiesHaveAnUpperBound) {
     DownloadTask task = recorder_.Task(1, OperatorUrl(L"/gen/100?fault=claim-4000000000"), temp_.Path() + L"huge");
     task.toMemory = true;

@@ -4,7 +4,31 @@
 
 #include <utility>
 
+#include <optional>
+
+#include "update/core/container.h"
+#include "update/core/manifest_format.h"
 #include "update/core/path_safety.h"
+#include "update/core/sha256.h"
+
+namespace {
+
+// Hands the inflated bytes on to the file and hashes them on the way.
+class DigestingOutput : public InflateOutput {
+public:
+    explicit DigestingOutput(InflateOutput& out) : out_(out) {}
+    bool Write(const void* bytes, size_t count) override {
+        hash_.Update(bytes, count);
+        return out_.Write(bytes, count);
+    }
+    std::string HexDigest() { return hash_.HexDigest(); }
+
+private:
+    InflateOutput& out_;
+    Sha256 hash_;
+};
+
+}  // namespace
 
 PackageWalk::PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath)
     : cursor(source, 0), source_(source), sink_(sink), packagePath_(std::move(packagePath)) {}
@@ -14,13 +38,33 @@ Failure PackageWalk::Corrupt() const { return FailWithCode(packagePath_, Z_DATA_
 Failure PackageWalk::Run() {
     PackageHeader header;
     if (!ReadPackageHeader(source_, header)) return Corrupt();
+    Failure failure = ReadDigests(header.recordCount);
+    if (failure.Failed()) return failure;
     cursor.MoveTo(header.folderTableOffset);
-    Failure failure = ReadFolderTable();
+    failure = ReadFolderTable();
     if (failure.Failed()) return failure;
     cursor.MoveTo(kPackageRecordsOffset);
     failure = ExtractFiles(header.recordCount);
     if (failure.Failed()) return failure;
     return StoreManifests();
+}
+
+Failure PackageWalk::ReadDigests(int recordCount) {
+    PackageCursor scan(source_, kPackageRecordsOffset);
+    for (int i = 0; i < recordCount; ++i) {
+        PackageRecord record;
+        if (!ReadRecordHeader(scan, record) || !scan.Skip(record.compressedLength)) return Corrupt();
+    }
+    for (int index = 0; index < 2; ++index) {
+        std::wstring tag, problem;
+        std::string container, bytes;
+        ManifestPayload manifest;
+        if (!ReadManifestBlob(scan, tag, container)) return Corrupt();
+        if (InflateContainer(container, bytes) != Z_OK || !ParseManifestPayload(bytes, manifest, problem)) continue;
+        for (const auto& [name, entry] : manifest.entries)
+            if (IsContentDigest(entry.hash)) digests_[LandingKey(entry.relativePath)] = entry.hash;
+    }
+    return Failure();
 }
 
 Failure PackageWalk::ReadFolderTable() {
@@ -47,9 +91,16 @@ Failure PackageWalk::ExtractFile() {
     std::unique_ptr<FileOutput> out;
     Failure failure = sink_.OnFile(folder, record.name, out);
     if (failure.Failed()) return failure;
-    const int error = InflateStream(source_, record.dataOffset, record.compressedLength, record.inflatedLength, *out);
+    // A record the manifests publish a digest for is hashed on its way to the file.
+    const auto expected = digests_.find(LandingKey(folder + record.name));
+    std::optional<DigestingOutput> digesting;
+    if (expected != digests_.end()) digesting.emplace(*out);
+    InflateOutput& into = digesting ? static_cast<InflateOutput&>(*digesting) : *out;
+    const int error = InflateStream(source_, record.dataOffset, record.compressedLength, record.inflatedLength, into);
     if (error == Z_ERRNO) return out->WriteFailure();
     if (error != Z_OK) return FailWithCode(record.name, error, L"解压文件失败");
+    if (digesting && !DigestMatches(expected->second, digesting->HexDigest()))
+        return Fail(record.name + L",文件校验失败", L"解压文件失败");  // before the file is put in place
     return out->Commit();
 }
 

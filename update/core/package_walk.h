@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/core/failure.h"
+#include "update/core/content_digest.h"
 #include "update/core/package_format.h"
 #include "update/core/stream_inflate.h"
 
@@ -34,13 +35,18 @@ public:
 // cut short, with a count or length past its end or with a bad folder table "<package>,-3", a name that
 // would leave the game folder "<name>,-3" and a stream that does not inflate "<name>,<zlib code>" (all
 // captioned "解压文件失败"), a folder index out of range "Package FolderIdx Out of Range ,<index>" ("Error").
+// When the package's manifests carry content digests, every record is checked against its entry before
+// the sink sees it; a record that differs stops the walk with "<name>,文件校验失败".
 class PackageWalk {
 public:
     // `packagePath` names the package in the message for a corrupt one.
     PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath);
 
-    // The header, then the three steps below from the places it names.
+    // The header, the digests, then the three steps below from the places the header names.
     Failure Run();
+    // The content digests of the package's own manifests, read from behind the records without
+    // inflating them. A manifest that does not read gives none (it fails where it is stored).
+    Failure ReadDigests(int recordCount);
     // Reads the folder table at the cursor and hands it to the sink, which creates the folders.
     Failure ReadFolderTable();
     // Reads `recordCount` file records from the cursor and inflates each, piece by piece, into the sink.
@@ -58,6 +64,7 @@ private:
     PackageSink& sink_;
     std::wstring packagePath_;
     std::vector<std::wstring> folders_;
+    DigestIndex digests_;
 };
 
 // The whole package: PackageWalk(...).Run().

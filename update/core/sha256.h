@@ -1,23 +1,30 @@
-// SHA-256, for the publisher's content hashes and for checking installed files.
+// SHA-256 from the system's cryptography (CNG on Windows, libcrypto elsewhere), for the publisher's
+// content digests and the launcher's checks of what it installs.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <memory>
 #include <string>
 
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
     void Update(const void* data, size_t size);
-    // The digest as 64 lower-case hexadecimal digits; the object is spent afterwards.
+    // The digest as 64 lower-case hexadecimal digits, or empty when the system could not hash; the
+    // object is spent afterwards.
     std::string HexDigest();
 
 private:
-    void Block(const uint8_t* block);
-
-    uint32_t state_[8];
-    uint8_t buffer_[64];
-    size_t buffered_ = 0;
-    uint64_t length_ = 0;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
+// Empty when the system could not hash.
 std::string Sha256Hex(const std::string& bytes);
+
+// 32 bytes as 64 lower-case hexadecimal digits.
+std::string HexOf(const unsigned char* bytes, size_t count);

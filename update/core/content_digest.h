@@ -1,0 +1,23 @@
+// Hash texts that are SHA-256 digests of a file's bytes, as our publisher writes them: the launcher checks
+// every file it installs against such a text. Any other hash text is only a version name.
+#pragma once
+
+#include <map>
+#include <string>
+
+// 64 hexadecimal digits, in either case.
+bool IsContentDigest(const std::wstring& hash);
+
+// Whether `content` may be installed for an entry with `hash`: its digest when the hash is one, any bytes
+// otherwise.
+bool ContentMatches(const std::wstring& hash, const std::string& content);
+// Whether a computed digest (lower-case hexadecimal; empty when the system could not hash) is the one a
+// content-digest `hash` names.
+bool DigestMatches(const std::wstring& hash, const std::string& hexDigest);
+
+// Where a file lands below the game folder, spelt one way: the manifests join folder and name with "\",
+// the package joins them as they are (its folders end in "/").
+std::wstring LandingKey(const std::wstring& relativePath);
+
+// The hash texts of the files a manifest or package may install, by LandingKey.
+using DigestIndex = std::map<std::wstring, std::wstring>;
