@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,13 @@ int ZlibPass(const wchar_t* folder, int part, int parts) {
 
 int ShaPass(const wchar_t* folder) {
     const double start = Now();
-    Sha256 hash;
+    auto hash = std::make_unique<Sha256>();
     const unsigned long long read = ReadAll(folder, [&](const unsigned char* data, size_t size, bool last) {
-        hash.Update(data, size);
-        if (last) hash = Sha256();
+        hash->Update(data, size);
+        if (last) {
+            hash->HexDigest();  // one digest per file, as the publisher makes
+            hash = std::make_unique<Sha256>();
+        }
     });
     std::printf("sha256 pass: %.2f s, %.1f MiB\n", Now() - start, read / 1048576.0);
     return 0;
