@@ -3,11 +3,16 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "base/core/text.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/unique_handle.h"
+#include "net/download_task.h"
 #include "update/core/container.h"
+#include "update/core/content_digest.h"
 #include "update/core/stream_inflate.h"
 #include "net/download_tags.h"
 #include "update/disk_space.h"
@@ -143,21 +148,28 @@ bool ManifestFile::StoreFetchedEntry(const std::wstring& fetchPath) {
     bool last = false;
     {
         FileSource source(fetchPath);
-        last = StoreEntry(source, TargetOfFetch(fetchPath));
+        // Fetched to a file, it was never checked on arrival: its digest is checked as it inflates.
+        const std::wstring target = TargetOfFetch(fetchPath);
+        const auto digest = digests.find(LandingKey(target.substr(std::min(target.size(), Session().gameDir.size()))));
+        last = StoreEntry(source, target, digest == digests.end() ? nullptr : &digest->second);
     }
     // Used, or not a payload: either way the next fetch starts afresh.
     DeleteFileW(fetchPath.c_str());
     return last;
 }
 
-bool ManifestFile::StoreEntry(ByteSource& payload, const std::wstring& targetPath) {
+bool ManifestFile::StoreEntry(ByteSource& payload, const std::wstring& targetPath, const std::wstring* digest) {
     // Inflated piece by piece into the file; a file that cannot be written is a failure, since counting
     // it would finish the manifest without it.
     GameFileOutput file(targetPath, L"创建文件失败,检查是否游戏运行中");
     if (!Reported(file.Open())) return false;
-    const int error = InflateContainerTo(payload, file);
+    std::optional<DigestingOutput> digesting;
+    if (digest) digesting.emplace(file);
+    const int error = InflateContainerTo(payload, digesting ? static_cast<InflateOutput&>(*digesting) : file);
     if (error == Z_ERRNO) return Reported(file.WriteFailure());
     if (error != Z_OK) return Reported(InflateFailure(targetPath, error));
+    if (digesting && !DigestMatches(*digest, digesting->HexDigest()))
+        return Reported(Fail(FormatText(L"%d , %ls", DL_CHECK_FAILED, targetPath.c_str()), L"下载文件失败"));
     if (!Reported(file.Commit())) return false;
     return ++fetched == toFetch;
 }

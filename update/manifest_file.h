@@ -58,7 +58,8 @@ public:
 
 private:
     void Queue(const ManifestEntry& entry) const;
-    bool StoreEntry(ByteSource& payload, const std::wstring& targetPath);
+    // With a `digest`, the inflated bytes must have it before the file is put in place.
+    bool StoreEntry(ByteSource& payload, const std::wstring& targetPath, const std::wstring* digest = nullptr);
 };
 
 // A downloaded manifest (tag DT_MANIFEST or DT_MANIFEST_SPECIAL): parse it, create its folders, compare

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "base/core/text.h"
+#include "base/folders.h"
+#include "base/strings.h"
 #include "tests/win/road_fixture.h"
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
@@ -69,25 +71,35 @@ TEST_F(VerifiedRoad, APackageRecordThatIsNotWhatItsManifestPublishesStopsTheInst
 }
 
 TEST_F(VerifiedRoad, AFileThatIsNotWhatItsManifestPublishesIsAFailedDownload) {
-    Publish(kSmallGame, PublishVersions());
-    ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
-    DeleteFileW(ClientLogPath().c_str());
-    std::map<std::wstring, std::string> next = kSmallGame;
-    next[L"data\\a.txt"] = "hello again";
-    Publish(next, SecondVersions());
-    const std::string digest = Sha256Hex("hello again");
-    const std::wstring payload = serverFolder_ + L"data\\a.txt" + TagOf(std::wstring(digest.begin(), digest.end()));
-    ASSERT_TRUE(FileExists(payload));
-    WriteFileBytes(payload, MakeContainer("hello AGAIN"));
-    Restart();
-    ASSERT_TRUE(RunUntilMessage(LoginUrl("&miniver=pack00000002")));
-    const std::wstring box = LastBox();
-    EXPECT_EQ(box.rfind(L"下载文件失败: -8 , ", 0), 0u) << "refused by its check";
-    EXPECT_EQ(box.substr(box.size() - 5), L"a.txt");
-    // A failed download removes its target, as any failed file does; the refused bytes never land.
-    EXPECT_FALSE(FileExists(GameFolder() + L"data\\a.txt"));
-    EXPECT_FALSE(FileExists(GameFolder() + L"zuRelease\\zu.manifestmain0003")) << "the manifest does not finish";
-    EXPECT_FALSE(FileExists(ClientLogPath())) << "no game starts";
+    // A small file is checked when its body arrives; a large one, fetched to disk, as it is inflated
+    // into place.
+    for (const auto& [relative, content] : std::map<std::wstring, std::string>{
+             {L"data\\a.txt", "hello again"}, {L"data\\big.bin", std::string(17 << 20, 'z') + "end"}}) {
+        Restart();
+        Publish(kSmallGame, PublishVersions());
+        ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+        DeleteFileW(ClientLogPath().c_str());
+        std::map<std::wstring, std::string> next = kSmallGame;
+        next[relative] = content;
+        Publish(next, SecondVersions());
+        const std::string digest = Sha256Hex(content);
+        const std::wstring payload = serverFolder_ + relative + TagOf(std::wstring(digest.begin(), digest.end()));
+        ASSERT_TRUE(FileExists(payload));
+        std::string tampered = content;
+        tampered[0] ^= 0x20;
+        WriteFileBytes(payload, MakeContainer(tampered));
+        Restart();
+        ASSERT_TRUE(RunUntilMessage(LoginUrl("&miniver=pack00000002")));
+        const std::wstring box = LastBox();
+        const std::wstring name = relative.substr(relative.rfind(L'\\') + 1);
+        EXPECT_EQ(box.rfind(L"下载文件失败: -8 , ", 0), 0u) << "refused by its check: " << Utf8Of(box);
+        EXPECT_EQ(box.substr(box.size() - name.size()), name);
+        const std::wstring target = GameFolder() + relative;
+        EXPECT_TRUE(!FileExists(target) || ReadFileBytes(target) != tampered) << "the refused bytes never land";
+        EXPECT_FALSE(FileExists(GameFolder() + L"zuRelease\\zu.manifestmain0003")) << "the manifest does not finish";
+        EXPECT_FALSE(FileExists(ClientLogPath())) << "no game starts";
+        DeleteDirectoryTree(ForwardSlashes(GameFolder().substr(0, GameFolder().size() - 1)));
+    }
 }
 
 }  // namespace

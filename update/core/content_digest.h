@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 
+#include "update/core/sha256.h"
+#include "update/core/stream_inflate.h"
+
 // 64 hexadecimal digits, in either case.
 bool IsContentDigest(const std::wstring& hash);
 
@@ -21,3 +24,18 @@ std::wstring LandingKey(const std::wstring& relativePath);
 
 // The hash texts of the files a manifest or package may install, by LandingKey.
 using DigestIndex = std::map<std::wstring, std::wstring>;
+
+// Hands inflated bytes on to `out` and hashes them on the way, so a file is checked before it is put in place.
+class DigestingOutput : public InflateOutput {
+public:
+    explicit DigestingOutput(InflateOutput& out) : out_(out) {}
+    bool Write(const void* bytes, size_t count) override {
+        hash_.Update(bytes, count);
+        return out_.Write(bytes, count);
+    }
+    std::string HexDigest() { return hash_.HexDigest(); }
+
+private:
+    InflateOutput& out_;
+    Sha256 hash_;
+};

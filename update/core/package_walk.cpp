@@ -11,25 +11,6 @@
 #include "update/core/path_safety.h"
 #include "update/core/sha256.h"
 
-namespace {
-
-// Hands the inflated bytes on to the file and hashes them on the way.
-class DigestingOutput : public InflateOutput {
-public:
-    explicit DigestingOutput(InflateOutput& out) : out_(out) {}
-    bool Write(const void* bytes, size_t count) override {
-        hash_.Update(bytes, count);
-        return out_.Write(bytes, count);
-    }
-    std::string HexDigest() { return hash_.HexDigest(); }
-
-private:
-    InflateOutput& out_;
-    Sha256 hash_;
-};
-
-}  // namespace
-
 PackageWalk::PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath)
     : cursor(source, 0), source_(source), sink_(sink), packagePath_(std::move(packagePath)) {}
 
