@@ -60,8 +60,9 @@ echo "$passed of $runs runs passed"
 failures=$(for run in $(seq 1 "$runs"); do
   log="$logs/run$run.log"
   {
-    grep -hoE '^\[  FAILED  \] [A-Za-z0-9_]+\.[A-Za-z0-9_/]+' "$log" | sed 's/^\[  FAILED  \] //'
-    sed -n '/The following tests FAILED:/,$p' "$log" | grep -oE '^[[:space:]]+[0-9]+ - [^ ]+ \([^)]*\)' |
+    # No match is the good case: grep's status 1 must not end the script.
+    { grep -hoE '^\[  FAILED  \] [A-Za-z0-9_]+\.[A-Za-z0-9_/]+' "$log" || true; } | sed 's/^\[  FAILED  \] //'
+    sed -n '/The following tests FAILED:/,$p' "$log" | { grep -oE '^[[:space:]]+[0-9]+ - [^ ]+ \([^)]*\)' || true; } |
       sed -E 's/^[[:space:]]+[0-9]+ - //'
   } | sort -u
 done | sort | uniq -c | sort -rn)
