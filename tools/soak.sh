@@ -44,7 +44,7 @@ fi
 passed=0
 for run in $(seq 1 "$runs"); do
   start=$(date +%s)
-  if (cd "$build" && ctest --output-on-failure -j2) >"$logs/run$run.log" 2>&1; then
+  if (cd "$build" && ctest --output-on-failure -j3) >"$logs/run$run.log" 2>&1; then
     passed=$((passed + 1))
     verdict=passed
   else

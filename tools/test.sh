@@ -22,7 +22,8 @@ check=$!
 trap 'kill -- "-$check" 2>/dev/null || true' EXIT
 
 status=0
-(cd "$build" && ctest --output-on-failure -j2) || status=$?
+# Three programs at a time on two processors: they mostly wait on wine and the servers.
+(cd "$build" && ctest --output-on-failure -j3) || status=$?
 if ! wait "$check"; then
   cat "$x64/check.log"
   echo "x64 check failed" >&2
