@@ -46,7 +46,7 @@ publish() {  # GAME OUT PACK [OPTION...]: prints the seconds the publisher took 
   local game=$1 out=$2 pack=$3
   shift 3
   run "$build/bin/kf_publish.exe" --game "$(win "$game")" --out "$(win "$out")" --resinfover 1.0.0.1 \
-    --pack "$pack" --manifest1 "main$pack" --manifest2 "spec$pack" "$@"
+    --pack "$pack" --manifest1 "main$pack" --manifest2 "extra$pack" "$@"
   sed -n 's/^published .*, \([0-9.]*\) s; package .*/\1/p' "$work/out"
 }
 pass() {  # KIND GAME: prints the yardstick's seconds
@@ -99,7 +99,7 @@ for round in 2 3 4; do
 done
 publish "$work/g1536" "$work/fresh" pack0004 >/dev/null
 same="the same package and manifests"
-for part in zuReleasePack/zu.zippack0004 zuRelease/zu.manifestmain0004 zuRelease/zus.manifestspec0004; do
+for part in zuReleasePack/zu.zippack0004 zuRelease/zu.manifestmain0004 zuRelease/zus.manifestextra0004; do
   cmp -s "$work/www/$part" "$work/fresh/$part" || same="A DIFFERENT $part"
 done
 run "$build/bin/kf_publish.exe" --verify "$(win "$work/www")"
@@ -110,7 +110,7 @@ echo "== peak memory with a 2 GiB file (1 GiB random, then 1 GiB text)"
 mkdir -p "$work/g2g"
 { head -c 1G /dev/urandom; head -c 1G < <(yes "compressible line of a large file"); } >"$work/g2g/large.bin"
 /usr/bin/time -o "$work/peak" -f "%M" "$build/wine-run.sh" "$build/bin/kf_publish.exe" --game "$(win "$work/g2g")" \
-  --out "$(win "$work/o2g")" --resinfover 1.0.0.1 --pack pack0001 --manifest1 main0001 --manifest2 spec0001 \
+  --out "$(win "$work/o2g")" --resinfover 1.0.0.1 --pack pack0001 --manifest1 main0001 --manifest2 extra0001 \
   2>&1 | grep '^published'
 peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/peak")
 

@@ -69,6 +69,19 @@ void CKVLabel::Redraw(bool redraw) {
     if (redraw) Invalidate();
 }
 
+int CKVLabel::InkOverhang(HDC dc, const std::wstring& shown, int height) {
+    const HFONT current = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
+    if (shown == overhangText_ && current == overhangFont_ && height == overhangHeight_) return overhang_;
+    RECT advances{0, 0, 0, 0};
+    DrawTextW(dc, shown.c_str(), -1, &advances, format | DT_CALCRECT);
+    const int measured = advances.right - advances.left;
+    overhangText_ = shown;
+    overhangFont_ = current;
+    overhangHeight_ = height;
+    overhang_ = DrawnWidth(dc, shown, format, measured, height) - measured;
+    return overhang_;
+}
+
 void CKVLabel::DrawTextIn(HDC dc, RECT area, bool background, int tail) {
     // The font leaves the DC first, then its colours and modes come back.
     const UniqueSavedDc saved = SaveDcState(dc);
@@ -90,10 +103,7 @@ void CKVLabel::DrawTextIn(HDC dc, RECT area, bool background, int tail) {
     UINT drawFormat = format;
     if (format & DT_RIGHT) {
         // Placed by what it draws rather than by its advances; the clipping stays at the label's edges.
-        RECT advances = area;
-        DrawTextW(dc, shown.c_str(), -1, &advances, format | DT_CALCRECT);
-        const int measured = advances.right - advances.left;
-        area.right -= DrawnWidth(dc, shown, format, measured, textHeight) - measured;
+        area.right -= InkOverhang(dc, shown, textHeight);
         IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
         drawFormat |= DT_NOCLIP;
     }

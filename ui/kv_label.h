@@ -70,6 +70,15 @@ protected:
     // Draws `text` vertically centred in `area` with the label's colours, cutting it with "..." and
     // keeping `tail` characters when it is wider than the area.
     void DrawTextIn(HDC dc, RECT area, bool background, int tail);
+
+private:
+    // How far right-aligned text moves left of its measure, for the text and font last drawn: a line is
+    // drawn into memory only when it changed, not at every repaint.
+    int InkOverhang(HDC dc, const std::wstring& shown, int height);
+    std::wstring overhangText_;
+    HFONT overhangFont_ = nullptr;
+    int overhangHeight_ = 0;
+    int overhang_ = 0;
 };
 
 class CKVButton : public CKVLabel {
