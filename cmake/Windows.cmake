@@ -13,10 +13,15 @@ function(kf_large_address_aware target)
   endif()
 endfunction()
 
-# GoogleTest from the sources Debian's googletest package installs.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/deps/googletest EXCLUDE_FROM_ALL)
+# GoogleTest from the sources Debian's googletest package installs (in a function, so that its flags
+# stay its own).
+function(kf_add_googletest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  kf_test_folder_flags()
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/deps/googletest EXCLUDE_FROM_ALL)
+endfunction()
+kf_add_googletest()
 
 # Every Windows program of the build runs under wine, on a virtual display the tests start and stop.
 set(KF_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
