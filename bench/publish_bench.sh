@@ -11,6 +11,8 @@
 #   package and manifests equal a fresh publication's, and --verify finds the tree sound;
 # - the peak memory of a publication with a 2 GiB file (target <= 256 MiB): the largest resident set
 #   of the process, wine's own libraries included.
+# The same first measure for the publisher built natively (without sanitizers), as an operator runs it on
+# a Linux machine, against one zlib pass through the same zlib (bench/zlib_pass.py).
 # Three rounds of each timing, the medians count. Usage: bench/publish_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +20,10 @@ build="${KF_BUILD_DIR:-build}"
 ./tools/setup.sh >/dev/null
 ./tools/configure.sh "$build" >/dev/null
 cmake --build "$build" --target kf_publish publish_bench >/dev/null
-build=$(cd "$build" && pwd)
+native="$build-native-release"
+[ -f "$native/CMakeCache.txt" ] || cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKF_SANITIZE=OFF >/dev/null
+cmake --build "$native" --target kf_publish >/dev/null
+build=$(cd "$build" && pwd) native=$(cd "$native" && pwd)
 work=$(mktemp -d)
 trap '"$build/wine-env.sh" stop bench-publish; rm -rf "$work"' EXIT
 export KF_WINE_SLOT=bench-publish
@@ -28,12 +33,12 @@ win() { echo "Z:${1//\//\\}"; }
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# Runs a program of this build under wine; its output goes to $work/out, its processor seconds (user
-# and system, wine's start included) to $work/cpu.
-run() {
-  /usr/bin/time -o "$work/time" -f "%U %S" "$build/wine-run.sh" "$@" 2>&1 | grep -v '^[0-9a-f]*:err:' >"$work/out" || true
+# Runs a program; its output goes to $work/out, its processor seconds (user and system) to $work/cpu.
+timed() {
+  /usr/bin/time -o "$work/time" -f "%U %S" "$@" 2>&1 | grep -v '^[0-9a-f]*:err:' >"$work/out" || true
   awk '{ printf "%.2f\n", $1 + $2 }' "$work/time" >"$work/cpu"
 }
+run() { timed "$build/wine-run.sh" "$@"; }  # a program of this build under wine, wine's start included
 make_game() {  # DIR FILES_PER_KIND: 16 MiB files, random ones and text ones
   mkdir -p "$1/random" "$1/text/sub"
   for i in $(seq 1 "$2"); do
@@ -47,11 +52,21 @@ publish() {  # GAME OUT PACK [OPTION...]: prints the seconds the publisher took 
   shift 3
   run "$build/bin/kf_publish.exe" --game "$(win "$game")" --out "$(win "$out")" --resinfover 1.0.0.1 \
     --pack "$pack" --manifest1 "main$pack" --manifest2 "extra$pack" "$@"
-  sed -n 's/^published .*, \([0-9.]*\) s; package .*/\1/p' "$work/out"
+  seconds '^published .*, \([0-9.]*\) s; package .*'
 }
+seconds() { sed -n "s/$1/\\1/p" "$work/out"; }
 pass() {  # KIND GAME: prints the yardstick's seconds
   run "$build/bin/publish_bench.exe" "$1" "$(win "$2")"
-  sed -n 's/.*pass: \([0-9.]*\) s.*/\1/p' "$work/out"
+  seconds '.*pass: \([0-9.]*\) s.*'
+}
+native_publish() {  # GAME OUT: the native publisher's seconds by its own clock
+  timed "$native/bin/kf_publish" --game "$1" --out "$2" --resinfover 1.0.0.1 --pack pack0001 \
+    --manifest1 mainpack0001 --manifest2 extrapack0001
+  seconds '^published .*, \([0-9.]*\) s; package .*'
+}
+native_pass() {  # KIND GAME
+  timed python3 bench/zlib_pass.py "$1" "$2"
+  seconds '.*pass: \([0-9.]*\) s.*'
 }
 shared_pass() {  # GAME: the zlib pass shared out over the processors, side by side; the slowest share's seconds
   local k
@@ -64,7 +79,7 @@ shared_pass() {  # GAME: the zlib pass shared out over the processors, side by s
 
 echo "== publish against one zlib pass ($cores processors; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 make_game "$work/g512" 16
-ratios=() shared_ratios=() cpu_ratios=() hashless=()
+ratios=() shared_ratios=() cpu_ratios=() hashless=() native_ratios=() native_hashless=()
 for round in 1 2 3; do
   rm -rf "$work/o512" && sync
   zlib=$(pass zlib "$work/g512") zlib_cpu=$(cat "$work/cpu")
@@ -78,11 +93,21 @@ for round in 1 2 3; do
   echo "round $round: publish ${took} s (${took_cpu} s of processor), zlib pass ${zlib} s (${zlib_cpu} s)," \
     "shared out ${shared} s, sha256 pass ${sha} s: ratio ${ratios[-1]} (${hashless[-1]} without the hash's share)," \
     "${shared_ratios[-1]} against the shared pass, ${cpu_ratios[-1]} in processor seconds"
+  rm -rf "$work/n512" && sync
+  zlib=$(native_pass zlib "$work/g512")
+  took=$(native_publish "$work/g512" "$work/n512") took_cpu=$(cat "$work/cpu")
+  sha=$(native_pass sha "$work/g512")
+  native_ratios+=("$(ratio "$took" "$(ratio "$zlib" "$cores")")")
+  native_hashless+=("$(ratio "$(awk -v p="$took" -v s="$sha" -v c="$cores" 'BEGIN { print p - s / c }')" "$(ratio "$zlib" "$cores")")")
+  echo "  natively: publish ${took} s (${took_cpu} s of processor), zlib pass ${zlib} s, sha256 pass ${sha} s:" \
+    "ratio ${native_ratios[-1]} (${native_hashless[-1]} without the hash's share)"
 done
+diff -r "$work/o512" "$work/n512" >/dev/null && same="the same tree" || same="A DIFFERENT TREE"
+echo "native publication against the one under wine: $same"
 one=$(publish "$work/g512" "$work/o512-one" pack0001 --jobs 1)
 diff -r "$work/o512" "$work/o512-one" >/dev/null && same="the same tree" || same="A DIFFERENT TREE"
 echo "publish on one thread: $one s, $same"
-rm -rf "$work/g512" "$work/o512" "$work/o512-one"
+rm -rf "$work/g512" "$work/o512" "$work/o512-one" "$work/n512"
 
 echo "== incremental publish, one 16 MiB file of a 1.5 GiB game changed"
 make_game "$work/g1536" 48
@@ -117,6 +142,8 @@ peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/peak")
 echo "== results (medians; load average now $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "publish / (zlib pass / $cores): $(median "${ratios[@]}") (target <= 1.3);" \
   "without the hash's share $(median "${hashless[@]}")"
+echo "native publish / (zlib pass / $cores): $(median "${native_ratios[@]}") (target <= 1.3);" \
+  "without the hash's share $(median "${native_hashless[@]}")"
 echo "publish / the zlib pass shared out over $cores processors: $(median "${shared_ratios[@]}");" \
   "in processor seconds: $(median "${cpu_ratios[@]}")"
 echo "incremental publish: $(median "${incremental[@]}") s (target <= 5)"
