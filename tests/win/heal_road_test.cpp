@@ -81,15 +81,20 @@ TEST_F(HealRepair, FetchesExactlyTheDamagedAndMissingFilesAndEndsAsAFreshInstall
     std::string all;
     for (const auto& path : paths) all += path + "\n";
     EXPECT_EQ(paths.size(), 5u) << all;
+    PumpPending();
+    bool namedOnTheLine = false;
     for (const wchar_t* relative :
          {L"data\\a.txt", L"res\\big.bin", L"中文目录\\图片.png", L"data\\c.dat", L"gone\\only.txt"}) {
         const std::string tag = TagOfContent(kGame.at(relative));
+        const std::wstring name = std::wstring(relative).substr(std::wstring(relative).rfind(L'\\') + 1);
+        namedOnTheLine |= app_->formLogin.statusText == name + Wide(tag);
         EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
                                 [&](const std::string& p) { return p.find(tag) != std::string::npos; }),
                   1)
             << std::string(relative, relative + wcslen(relative)) << " fetched once\n"
             << all;
     }
+    EXPECT_TRUE(namedOnTheLine) << "the login window's line names a fetched file";
 
     // The stored manifests are the ones the next start compares with: it finds everything current.
     Restart();
