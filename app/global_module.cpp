@@ -60,6 +60,8 @@ void CGlobalModule::Shutdown() {
     shuttingDown_ = true;
     // Nothing the workers still post reaches a window from now on.
     ui.Close();
+    // A repair's check queues downloads: it ends before the workers do.
+    if (update) update->JoinWork();
     // The workers first: they use the update session, the forms' windows and the folders.
     if (downloader) downloader->Stop();
     // Then every browser control, each in its form, before the caller ends COM.
@@ -121,7 +123,7 @@ int CGlobalModule::GetRunCount() {
 
 void CGlobalModule::StartUpdate(bool debug, const std::wstring& loadInfo) { StartResourceUpdate(debug, loadInfo); }
 
-void CGlobalModule::Repair() { RepairGame(); }
+void CGlobalModule::Repair(const std::wstring& repairUrl) { RepairGame(repairUrl); }
 
 void CGlobalModule::StartVersionCheck() { ::StartVersionCheck(); }
 

@@ -67,7 +67,7 @@ public:
     CFormBack& Background() override { return formBack; }
     CFormLogin& Login() override { return formLogin; }
     void StartUpdate(bool debug, const std::wstring& loadInfo) override;
-    void Repair() override;
+    void Repair(const std::wstring& repairUrl) override;
     void StartVersionCheck() override;
     void ReportActive() override;
     void ReportSocialLogin(const std::string& account, const std::wstring& serverId, const std::wstring& otype,

@@ -2,7 +2,9 @@
 # The update road against the reference operator, under wine: a first install of a published game of
 # about 300 MiB and an incremental update of 2,000 changed small files, each against the same transfer
 # done by a bare two-thread WinINet loop, and a first install whose package is cut at 90% (what the
-# resumed download fetches again). Prints wall times, the update's peak memory and the ratios.
+# resumed download fetches again), and a repair of one damaged file that heals against the repair that
+# deletes the game folder for the next start to install. Prints wall times, the update's peak memory,
+# the bytes a repair fetches and the ratios.
 # Usage: bench/road_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,6 +72,49 @@ ranges = [r["headers"].get("Range", "") for r in log if r["path"].endswith(path)
 again = sum(size - int(r[6:-1]) for r in ranges if r)
 print("package %d bytes; requests %s; fetched again after the cut: %d bytes = %.1f%% (target <= 12%%)"
       % (size, ranges, again, 100.0 * again / size))
+PY
+# One damaged file: a heal fetches it alone; the old repair (no host known) deletes the folder, and the
+# next start installs the package, whole this time.
+rm "$work/www/$package2.fault"
+run_repair() {  # query of the repair link
+  "$build/wine-run.sh" "$build/bin/kf_update_runner.exe" "$(win "$work/prog")\\." "$(win "$work/roaming")\\." \
+    "$host" "http://$host/game?loginType=4$1" | grep '^repair:'
+}
+requests() { python3 -c 'import json,sys,urllib.request; print(len(json.load(urllib.request.urlopen(sys.argv[1]))))' "http://$host/__log"; }
+fetched() {  # bytes of the bodies served since request number $1
+  python3 - "http://$host/__log" "$1" "$work/www" <<'PY'
+import json, os, sys, urllib.parse, urllib.request
+log, since, root = json.load(urllib.request.urlopen(sys.argv[1])), int(sys.argv[2]), sys.argv[3]
+total = 0
+served = [r for r in log[since:] if not r["path"].startswith("/__")]  # not the bench's own look at the log
+for r in served:
+    path = os.path.join(root, urllib.parse.unquote(r["path"].split("?")[0]).replace("\\", "/").lstrip("/"))
+    if os.path.isfile(path):
+        start = r["headers"].get("Range", "bytes=0-")[6:].split("-")[0]
+        total += os.path.getsize(path) - int(start or 0)
+print("%d bytes in %d requests" % (total, len(served)))
+PY
+}
+damage() { printf 'X' | dd of="$work/prog/client/big/r1.bin" bs=1 seek=1000 conv=notrunc 2>/dev/null; }
+damage
+mark=$(requests)
+heal=$(run_repair "&f_ip=$host")
+heal_bytes=$(fetched "$mark")
+cmp "$work/prog/client/big/r1.bin" "$game/big/r1.bin"
+echo "heal repair:        $heal; fetched $heal_bytes"
+damage
+mark=$(requests)
+delete=$(run_repair "")
+reinstall=$(run_update pack0002)
+full_bytes=$(fetched "$mark")
+echo "old repair:         $delete, then the next start's $reinstall; fetched $full_bytes"
+cmp "$work/prog/client/big/r1.bin" "$game/big/r1.bin"
+python3 - "$heal" "$heal_bytes" "$delete" "$reinstall" "$full_bytes" <<'PY'
+import re, sys
+ms = lambda text: float(re.search(r"(\d+) ms", text).group(1))
+size = lambda text: float(re.search(r"(\d+) bytes", text).group(1))
+print("heal / old repair and reinstall: time %.3f, bytes %.5f"
+      % (ms(sys.argv[1]) / (ms(sys.argv[3]) + ms(sys.argv[4])), size(sys.argv[2]) / size(sys.argv[5])))
 PY
 python3 - "$install" "$bare_install" "$incremental" "$bare_incremental" <<'PY'
 import re, sys

@@ -99,6 +99,7 @@ add_library(kf_update STATIC
   update/package_file.cpp
   update/disk_space.cpp
   update/update_driver.cpp
+  update/heal_repair.cpp
   update/update_requests.cpp
   update/update_session.cpp
   update/update_state.cpp

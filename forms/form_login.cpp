@@ -176,7 +176,7 @@ void CFormLogin::OnViewNotify(unsigned code, uintptr_t, intptr_t) {
             host.StartUpdate(code == WN_GAME_LOGIN_DEBUG, view.currentUrl);
             OpenServerList();
             break;
-        case WN_REPAIR: host.Repair(); break;
+        case WN_REPAIR: host.Repair(view.currentUrl); break;
         default: break;
     }
 }
@@ -204,7 +204,7 @@ void CFormLogin::Click(CKVBaseControl* control) {
     } else if (control == &reloadButton) {
         ReloadLoginPage();
     } else if (control == &repairButton) {
-        Forms().Repair();
+        Forms().Repair(L"");
     } else if (control == &statusLabel && statusLabel.GetText().find(L"异常") != std::wstring::npos) {
         Retry();
     }

@@ -143,7 +143,7 @@ void CFormThirdLogin::OnViewNotify(unsigned code, uintptr_t param, intptr_t) {
             view.Navigate(url);
             break;
         }
-        case WN_REPAIR: Forms().Repair(); break;
+        case WN_REPAIR: Forms().Repair(view.currentUrl); break;
         default: break;
     }
 }

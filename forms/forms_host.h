@@ -14,9 +14,10 @@ public:
     virtual const LauncherSettings& Settings() const = 0;
     virtual CFormBack& Background() = 0;
     virtual CFormLogin& Login() = 0;
-    // The page's game-login (`loadInfo` is its URL), or a repair; both ignored while one runs.
+    // The page's game-login (`loadInfo` is its URL), or a repair (its link's URL, empty for the button);
+    // both ignored while one runs.
     virtual void StartUpdate(bool debug, const std::wstring& loadInfo) = 0;
-    virtual void Repair() = 0;
+    virtual void Repair(const std::wstring& repairUrl) = 0;
     // The first shown page: once per start.
     virtual void StartVersionCheck() = 0;
     // The statistics: the first completed page, and a social-account login (`account` in the ANSI code page).

@@ -75,9 +75,8 @@ void LogCompared(const ManifestFile& manifest, int64_t bytes) {
 
 bool ManifestFile::LoadFromFile(const std::wstring& filePath) {
     path = filePath;
-    std::string bytes;
-    if (!ReadWholeFile(filePath, bytes)) return false;
-    return Reported(ParseContainer(bytes, filePath, payload));
+    if (!ReadWholeFile(filePath, raw)) return false;
+    return Reported(ParseContainer(raw, filePath, payload));
 }
 
 std::wstring FetchPath(const std::wstring& target, const std::wstring& tag) { return target + kFetchMark + tag; }

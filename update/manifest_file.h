@@ -28,7 +28,8 @@ class ManifestFile {
 public:
     explicit ManifestFile(int index) : index(index) {}
 
-    // Reads and parses a stored manifest; false (with a message for a corrupt one) when it cannot.
+    // Reads and parses a stored manifest, keeping its bytes; false (with a message for a corrupt one)
+    // when it cannot.
     bool LoadFromFile(const std::wstring& filePath);
     // The entries of this manifest that `local` lacks or holds with another hash; every entry without
     // a `local`.
@@ -51,7 +52,7 @@ public:
     const int index;
     std::wstring path;
     ManifestPayload payload;
-    std::string raw;  // the container as downloaded, written out unchanged when the manifest finishes
+    std::string raw;  // the container as downloaded or stored, written out unchanged when the manifest finishes
     DigestIndex digests;  // empty when the hash texts are no digests
     int toFetch = 0;
     std::atomic<int> fetched{0};

@@ -18,6 +18,7 @@
 #include "update/manifest_file.h"
 #include "update/package_file.h"
 #include "update/game_client.h"
+#include "update/heal_repair.h"
 #include "update/update_requests.h"
 #include "update/update_session.h"
 #include "update/update_ui.h"
@@ -136,7 +137,10 @@ int OnReceived(const DownloadTask& task) {
 int OnUpdateDownloadEvent(DownloadTask* task, int event, int a, int b) {
     if (event == DL_EVENT_RECEIVED) return OnReceived(*task);
     if (event == DL_EVENT_PROGRESS) OnProgress(*task, a, b);
-    if (event == DL_EVENT_FINISHED) OnFinished(*task, a);
+    if (event == DL_EVENT_FINISHED) {
+        OnFinished(*task, a);
+        if (task->tag == DT_FILE || task->tag == DT_FILE_SPECIAL) OnHealFileEnded();
+    }
     return 0;
 }
 
@@ -209,12 +213,15 @@ void UpdateComplete() {
     LaunchGame();
 }
 
-void RepairGame() {
+void RepairGame(const std::wstring& repairUrl) {
     UpdateSession& session = Session();
     // Never beside an update: its workers write into the folder a repair deletes.
     if (session.updating || session.repairing) return;
     if (IsGameRunning()) return ReportFailure(Fail(L"游戏正在运行不能进行修复操作！", L"Warning"));
     session.repairing = true;
+    // The hosts of the repair link, else those of this start's last game-login.
+    std::vector<std::wstring> hosts = HostsFromFip(GetQueryValue(repairUrl, L"f_ip"));
+    if (StartHealRepair(hosts.empty() ? session.hostList : hosts)) return;
     const unsigned long error = DeleteDirectoryTree(session.gameDir.substr(0, session.gameDir.size() - 1));
     session.repairing = false;
     if (error == 0) return Log(L"repair: the game folder is removed");

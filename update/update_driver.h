@@ -7,7 +7,10 @@
 #include "net/download_task.h"
 
 void StartResourceUpdate(bool debug, const std::wstring& loadInfo);
-void RepairGame();
+// Heals the game folder when the stored manifests name every file by its digest and a download host is
+// known (from `repairUrl`'s "f_ip", else the last game-login's); otherwise deletes it for the next start
+// to install afresh.
+void RepairGame(const std::wstring& repairUrl = L"");
 void OnMiniverIni(const std::wstring& path);
 void ManifestStep(const std::wstring& path);
 void UpdateComplete();

@@ -17,6 +17,13 @@ UpdateSession::UpdateSession(UpdateHost& updateHost, UpdateConfig updateConfig)
     g_current = this;
 }
 
-UpdateSession::~UpdateSession() { g_current = previous_; }
+UpdateSession::~UpdateSession() {
+    JoinWork();
+    g_current = previous_;
+}
+
+void UpdateSession::JoinWork() {
+    if (heal.check.joinable()) heal.check.join();
+}
 
 UpdateSession& Session() { return *g_current; }

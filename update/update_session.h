@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/plain_http_get.h"
@@ -26,6 +27,8 @@ public:
     ~UpdateSession();
     UpdateSession(const UpdateSession&) = delete;
     UpdateSession& operator=(const UpdateSession&) = delete;
+    // Waits for work of the session's own thread; called once leaving has begun, before the downloader stops.
+    void JoinWork();
 
     UpdateHost& host;
     const UpdateConfig config;
@@ -49,6 +52,13 @@ public:
     StepClock steps;          // for the log
     std::mutex progressLock;  // the file-progress accounting of the two workers
     PlainHttpGet plainHttp;   // the pay link, asked for by a worker
+    // A repair that heals: the check's thread, and the file downloads it queued that have not ended.
+    struct Heal {
+        std::thread check;
+        std::atomic<bool> active{false};
+        std::atomic<int> outstanding{0};
+        void (*complete)() = nullptr;  // the update's final step, put back when the heal ends
+    } heal;
     // The version check: once per session, on the UI thread.
     bool versionCheckStarted = false;
     std::wstring newestVersion;

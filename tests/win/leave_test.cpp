@@ -144,6 +144,49 @@ TEST_F(Leaving, WithALargeFileInFlightTheUpgradeHandOverEndsCleanly) {
     ExpectAsPublished(c.what);
 }
 
+// Bytes that deflate cannot shrink, so that their payload trickles for seconds when slowed.
+std::string Noise(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+TEST_F(Leaving, DuringARepairThatHealsEndsCleanlyAndTheNextStartEndsAsAFreshInstall) {
+    std::map<std::wstring, std::string> game = Game('a');
+    const std::wstring noise = L"data\\noise.bin";
+    game[noise] = Noise(400000);
+    Publish(game, PublishVersions());
+    const std::wstring url = LoginUrl("&miniver=pack00000001");
+    ASSERT_EQ(RunToTheEnd(url), 0u);
+    // The game client's own log grows at every start; everything else is as the install left it.
+    const auto withoutClientLog = [&] {
+        auto contents = FolderContents(GameFolder());
+        contents.erase(L"zuRelease\\zu.exe.log");
+        return contents;
+    };
+    const auto fresh = withoutClientLog();
+    // Whenever the player leaves, a missing file is still on its way: the heal never ends first.
+    const LeaveCase cases[] = {
+        {"checking the files, close button", L"progress", L"close"},
+        {"the check done, 1230 from another process", L"progress-end", L"1230"},
+    };
+    for (const LeaveCase& c : cases) {
+        WriteFileBytes(GameFolder() + L"data\\00\\file00.bin", "damaged");
+        DeleteFileW((GameFolder() + noise).c_str());
+        Slow(noise + TagOf(Wide(Sha256Hex(game[noise]))));
+        DWORD code = 0;
+        const std::string output = RunLauncherAndLeave(RepairUrl(), c, &code);
+        Unslow();
+        ExpectLeftCleanly(c, code, output);
+        ASSERT_EQ(RunToTheEnd(url), 0u) << c.what;
+        EXPECT_TRUE(withoutClientLog() == fresh) << c.what;
+    }
+}
+
 TEST_F(Leaving, WithTheGameOrSocialAccountWindowOpenEndsCleanly) {
     const LeaveCase cases[] = {
         {"game window, 1230 from another process", L"game-window", L"1230"},

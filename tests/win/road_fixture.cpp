@@ -121,6 +121,24 @@ std::wstring RoadTest::LoginUrl(const std::string& extra) const {
     return L"http://127.0.0.1/game?loginType=100&f_ip=" + Wide(OperatorHostPath("/" + marker_)) + Wide(extra);
 }
 
+std::wstring RoadTest::RepairUrl() const {
+    return L"http://127.0.0.1/game?loginType=4&f_ip=" + Wide(OperatorHostPath("/" + marker_));
+}
+
+std::map<std::wstring, std::string> FolderContents(const std::wstring& folder) {
+    std::map<std::wstring, std::string> contents;
+    ForEachEntry(folder, [&](const std::wstring& name, unsigned long attributes) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (auto& [below, bytes] : FolderContents(folder + name + L"\\"))
+                contents[name + L"\\" + below] = std::move(bytes);
+        } else {
+            contents[name] = ReadFileBytes(folder + name);
+        }
+        return true;
+    });
+    return contents;
+}
+
 int RoadTest::RunLoop() {
     if (!IsWindow(app_->formLogin.GetHwnd())) return g_timedOut ? -1 : 0;
     g_timedOut = false;

@@ -38,6 +38,9 @@ protected:
     // The game-login URL naming this test's server folder as the download host.
     std::wstring LoginUrl(const std::string& extra) const;
 
+    // The repair link's URL, naming the same download host.
+    std::wstring RepairUrl() const;
+
     // Starts the update and runs the message loop until the login window closes. True when the window
     // closed (the game started), and then the client has recorded its start.
     bool RunUpdate(const std::wstring& loginUrl, bool debug = false);
@@ -68,3 +71,6 @@ protected:
 };
 
 std::wstring Wide(const std::string& text);
+
+// Every file below `folder` ("\" separated, with a trailing one) by its path below it, with its bytes.
+std::map<std::wstring, std::string> FolderContents(const std::wstring& folder);

@@ -1,6 +1,7 @@
 // Runs one resource update as the launcher does, in a process of its own, so that tests can kill it:
 //   kf_update_runner PROGRAM_DIR ROAMING_DIR HOST LOGIN_URL
 // Exits 0 when the game was started, 1 when the update stopped with a message, 2 on bad arguments.
+// A repair link's URL (loginType=4) runs a repair instead, to its end.
 #include <windows.h>
 #include <psapi.h>
 
@@ -14,6 +15,15 @@
 #include "base/message_box.h"
 #include "base/strings.h"
 #include "update/update_driver.h"
+
+namespace {
+
+// A repair has no window that closes at its end: the loop is told when it is over.
+void CALLBACK EndWithTheRepair(HWND, UINT, UINT_PTR, DWORD) {
+    if (!App().update->repairing) PostMessageW(App().formLogin.GetHwnd(), WM_CLOSE, 0, 0);
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 5) return 2;
@@ -39,11 +49,17 @@ int wmain(int argc, wchar_t** argv) {
         return IDOK;
     });
     const ULONGLONG start = GetTickCount64();
-    StartResourceUpdate(false, argv[4]);
+    const bool repair = std::wstring(argv[4]).find(L"loginType=4") != std::wstring::npos;
+    if (repair) {
+        RepairGame(argv[4]);
+        SetTimer(nullptr, 0, 20, &EndWithTheRepair);
+    } else {
+        StartResourceUpdate(false, argv[4]);
+    }
     RunMessageLoop();
     PROCESS_MEMORY_COUNTERS memory = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    std::printf("update: %llu ms, peak working set %.1f MiB\n", GetTickCount64() - start,
+    std::printf("%s: %llu ms, peak working set %.1f MiB\n", repair ? "repair" : "update", GetTickCount64() - start,
                 double(memory.PeakWorkingSetSize) / (1 << 20));
     return stopped ? 1 : 0;
 }

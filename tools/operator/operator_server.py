@@ -147,7 +147,14 @@ class Handler(BaseHTTPRequestHandler):
     def static_file(self, path):
         """A file below the root, or None. Never a path outside it."""
         # A resource path joins folder and name with a backslash; clients send it as "/", "\\" or "%5C".
-        relative = urllib.parse.unquote(path).replace("\\", "/").lstrip("/")
+        # Names outside ASCII come as the client's code page 936 bytes (the launcher's WinINet sends them
+        # so), or percent-encoded UTF-8; the request line arrives here as latin-1.
+        raw = urllib.parse.unquote_to_bytes(path.encode("latin-1", "replace"))
+        try:
+            text = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            text = raw.decode("gb18030", "replace")
+        relative = text.replace("\\", "/").lstrip("/")
         full = os.path.realpath(os.path.join(self.server.root, relative))
         if not full.startswith(self.server.root + os.sep) or not os.path.isfile(full):
             return None
