@@ -9,6 +9,7 @@ import os
 import shutil
 import socket
 import subprocess
+import threading
 import time
 
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "nginx.conf.in")
@@ -96,3 +97,46 @@ class NginxServer:
         if self.process and self.process.poll() is None:
             self.process.terminate()
             self.process.wait()
+
+
+class NginxPool:
+    """Named nginx servers of one root, each in a folder of its own below `work`, for a test server that
+    starts and stops them on request."""
+
+    def __init__(self, root, work):
+        self.root, self.work = root, work
+        self.servers = {}
+        self.lock = threading.Lock()
+
+    def start(self, name, rate=0):
+        """Starts (or starts again) the server `name`; its port."""
+        if not name or not all(c.isalnum() or c in "-_" for c in name):
+            raise ValueError("a server name is letters, digits, '-' and '_'")
+        self.stop(name)
+        server = NginxServer(self.root, os.path.join(self.work, name), rate)
+        with self.lock:
+            self.servers[name] = server
+        return server.port
+
+    def stop(self, name):
+        """Stops the server `name`; its log stays readable."""
+        with self.lock:
+            server = self.servers.get(name)
+        if server:
+            server.stop()
+
+    def requests(self, name):
+        """The server's answers in the reference operator's log shape: path, headers (Range, If-Range),
+        plus status and sent."""
+        with self.lock:
+            server = self.servers.get(name)
+        entries = server.requests() if server else []
+        return [{"path": e["path"], "status": e["status"], "sent": e["sent"],
+                 "headers": {k: v for k, v in (("Range", e["range"]), ("If-Range", e["if_range"])) if v}}
+                for e in entries]
+
+    def stop_all(self):
+        with self.lock:
+            servers = list(self.servers.values())
+        for server in servers:
+            server.stop()
