@@ -163,6 +163,8 @@ add_test(NAME operator_stop COMMAND ${CMAKE_BINARY_DIR}/operator-env.sh stop)
 set_tests_properties(operator_stop PROPERTIES FIXTURES_CLEANUP operator)
 # The operator's web pages as the launcher reads them; plain Python, no wine.
 add_test(NAME operator_pages COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/operator/test_pages.py)
+# The nginx configuration template an operator starts from; plain Python and nginx, no wine.
+add_test(NAME operator_nginx COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/operator/test_nginx.py)
 # The same pages in headless Chromium; screenshots of them go to pages/ in the build folder.
 add_test(NAME operator_pages_browser
          COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/operator/test_pages_browser.py --shots ${CMAKE_BINARY_DIR}/pages)

@@ -19,6 +19,8 @@ packages=(
   wine wine32:i386 xvfb x11-utils xdotool imagemagick fonts-wqy-microhei locales
   # the operator's web pages in a real browser
   chromium
+  # a real static web server for the road tests and benchmarks (tests run their own, on loopback ports)
+  nginx-light
 )
 
 log() { printf '[setup] %s\n' "$*"; }
@@ -76,8 +78,16 @@ missing=$(missing_packages)
 if [ -n "$missing" ]; then
   log "installing: $(echo $missing)"
   apt_update
+  # A web server's package starts its system service on port 80; the tests want none. The usual gate for
+  # that is policy-rc.d: one that refuses every start is put in place for the install when none is there.
+  gate=/usr/sbin/policy-rc.d
+  own_gate=0
+  if [ ! -e "$gate" ]; then
+    printf '#!/bin/sh\nexit 101\n' >"$gate" && chmod 755 "$gate" && own_gate=1
+  fi
   # shellcheck disable=SC2086
-  apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  apt-get install -y -qq --no-install-recommends $missing >/dev/null || { [ "$own_gate" = 0 ] || rm -f "$gate"; exit 1; }
+  [ "$own_gate" = 0 ] || rm -f "$gate"
 fi
 
 # wine runs the launcher with a Chinese locale so that its ANSI code page is 936.

@@ -35,14 +35,43 @@ std::string FetchText(const std::wstring& url) {
     return body;
 }
 
-std::vector<Json::Value> ServerRequests(const std::string& marker) {
+namespace {
+
+// The entries of a JSON request log at `url` whose path contains `part`.
+std::vector<Json::Value> LoggedRequests(const std::wstring& url, const std::string& part) {
     Json::Value log;
     Json::Reader reader;
-    EXPECT_TRUE(reader.parse(FetchText(OperatorUrl(L"/__log")), log)) << "the server log is not JSON";
+    EXPECT_TRUE(reader.parse(FetchText(url), log)) << "the server log is not JSON";
     std::vector<Json::Value> matching;
     for (const auto& entry : log)
-        if (entry["path"].asString().find(marker) != std::string::npos) matching.push_back(entry);
+        if (entry["path"].asString().find(part) != std::string::npos) matching.push_back(entry);
     return matching;
+}
+
+}  // namespace
+
+std::vector<Json::Value> ServerRequests(const std::string& marker) { return LoggedRequests(OperatorUrl(L"/__log"), marker); }
+
+NginxServer::NginxServer(int bytesPerSecond) : name_(UniqueMarker().substr(3)) {
+    const std::string port = FetchText(Control(L"start=") + FormatText(L"&rate=%d", bytesPerSecond));
+    port_ = std::atoi(port.c_str());
+    running_ = port_ > 0;
+    EXPECT_TRUE(running_) << "nginx did not start: " << port;
+}
+
+void NginxServer::Stop() {
+    if (running_) {
+        EXPECT_EQ(FetchText(Control(L"stop=")), "stopped");
+    }
+    running_ = false;
+}
+
+std::string NginxServer::HostPath(const std::string& path) const { return "127.0.0.1:" + std::to_string(port_) + path; }
+
+std::vector<Json::Value> NginxServer::Requests(const std::string& part) const { return LoggedRequests(Control(L"log="), part); }
+
+std::wstring NginxServer::Control(const std::wstring& query) const {
+    return OperatorUrl(L"/__nginx?" + query + std::wstring(name_.begin(), name_.end()));
 }
 
 std::string GeneratedBytes(size_t size) {

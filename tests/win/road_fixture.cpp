@@ -118,7 +118,21 @@ void RoadTest::Publish(const std::map<std::wstring, std::string>& files, const P
 }
 
 std::wstring RoadTest::LoginUrl(const std::string& extra) const {
-    return L"http://127.0.0.1/game?loginType=100&f_ip=" + Wide(OperatorHostPath("/" + marker_)) + Wide(extra);
+    const std::string host = nginx_ ? nginx_->HostPath("/" + marker_) : OperatorHostPath("/" + marker_);
+    return L"http://127.0.0.1/game?loginType=100&f_ip=" + Wide(host) + Wide(extra);
+}
+
+void RoadTest::DownloadFromNginx() { nginx_ = std::make_unique<NginxServer>(); }
+
+std::vector<Json::Value> RoadTest::DownloadRequests(const std::string& part) const {
+    return nginx_ ? nginx_->Requests(part) : ServerRequests(part);
+}
+
+void RoadTest::ExpectInstalled(bool debug) {
+    for (const auto& [relative, content] : published_) {
+        if (relative.rfind(debug ? L"zuRelease" : L"zuDebug", 0) == 0) continue;
+        EXPECT_TRUE(ReadFileBytes(GameFolder() + relative) == content) << std::string(relative.begin(), relative.end());
+    }
 }
 
 std::wstring RoadTest::RepairUrl() const {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/global_module.h"
+#include "tests/win/operator_client.h"
 #include "tests/win/test_support.h"
 
 struct PublishVersions {
@@ -37,6 +38,12 @@ protected:
     void Serve(const std::wstring& relative, const std::string& content);
     // The game-login URL naming this test's server folder as the download host.
     std::wstring LoginUrl(const std::string& extra) const;
+    // From here on the download host is an nginx serving the same folder, instead of the reference operator.
+    void DownloadFromNginx();
+    // The download host's logged requests whose raw path contains `part`, oldest first (ServerRequests' shape).
+    std::vector<Json::Value> DownloadRequests(const std::string& part) const;
+    // Every published file is in the game folder as published (the other build's client aside).
+    void ExpectInstalled(bool debug = false);
 
     // The repair link's URL, naming the same download host.
     std::wstring RepairUrl() const;
@@ -68,6 +75,7 @@ protected:
     std::wstring serverFolder_;  // this test's folder below the server root
     std::string marker_;         // its name, which every request of this test carries in its path
     std::map<std::wstring, std::string> published_;
+    std::unique_ptr<NginxServer> nginx_;  // the download host when set, else the reference operator
 };
 
 std::wstring Wide(const std::string& text);

@@ -32,16 +32,9 @@ const std::map<std::wstring, std::string> kGame = {
 
 class Road : public RoadTest {
 protected:
-    void ExpectInstalled(bool debug = false) {
-        for (const auto& [relative, content] : published_) {
-            if (relative.rfind(debug ? L"zuRelease" : L"zuDebug", 0) == 0) continue;
-            EXPECT_EQ(ReadFileBytes(GameFolder() + relative), content) << std::string(relative.begin(), relative.end());
-        }
-    }
-
     std::vector<std::string> RequestedPaths() {
         std::vector<std::string> paths;
-        for (const auto& request : ServerRequests("/" + Marker() + "/")) paths.push_back(request["path"].asString());
+        for (const auto& request : DownloadRequests("/" + Marker() + "/")) paths.push_back(request["path"].asString());
         return paths;
     }
 
@@ -52,7 +45,23 @@ protected:
     }
 };
 
-TEST_F(Road, FirstInstallFromThePackageStartsTheClientWithItsCommandLine) {
+// The road's main cases against each kind of download host: the reference operator, and nginx serving the
+// same published folder through the configuration an operator starts from.
+enum class Host { kOperator, kNginx };
+
+class RoadFrom : public Road, public ::testing::WithParamInterface<Host> {
+protected:
+    RoadFrom() {
+        if (GetParam() == Host::kNginx) DownloadFromNginx();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RoadFrom, ::testing::Values(Host::kOperator, Host::kNginx),
+                         [](const ::testing::TestParamInfo<Host>& info) {
+                             return info.param == Host::kNginx ? "nginx" : "operator";
+                         });
+
+TEST_P(RoadFrom, FirstInstallFromThePackageStartsTheClientWithItsCommandLine) {
     Publish(kGame, PublishVersions());
     const std::wstring pack = GameFolder() + L"zuReleasePack\\";
     CreateDirectories(pack);
@@ -147,7 +156,7 @@ TEST_F(Road, TheMainRoadRunsFromTheLoginPagesNavigationToTheStartedGameAndEndsTh
     WaitForNoClient();
 }
 
-TEST_F(Road, CurrentManifestsStartTheClientAtOnce) {
+TEST_P(RoadFrom, CurrentManifestsStartTheClientAtOnce) {
     Publish(kGame, PublishVersions());
     ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
     Restart();
@@ -161,7 +170,7 @@ TEST_F(Road, CurrentManifestsStartTheClientAtOnce) {
     EXPECT_TRUE(Requested(later, "miniver_vpack00000001.ini"));
 }
 
-TEST_F(Road, AnIncrementalUpdateFetchesExactlyTheChangedFiles) {
+TEST_P(RoadFrom, AnIncrementalUpdateFetchesExactlyTheChangedFiles) {
     Publish(kGame, PublishVersions());
     ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
     WriteFileBytes(GameFolder() + L"data\\only-local.txt", "mine");

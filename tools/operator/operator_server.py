@@ -6,6 +6,10 @@ Besides static files below --root it offers, for tests and benchmarks:
   /text?body=<text>     the percent-decoded text as the body (zero bytes included)
   /__log                the request log as JSON: method, raw path, headers, body (latin-1)
   /__gate?open=<name>   opens the gate <name>: requests held at it go on, later ones pass at once
+  /__nginx?start=<name>[&rate=<bytes per second>]
+                        starts nginx <name> serving the same root on a free loopback port (the answer)
+  /__nginx?stop=<name>  stops it (fast: answers in flight are cut), ?log=<name> its answers as JSON, in
+                        the request log's shape (path, headers Range and If-Range) with status and sent
   /login/init_token_v3  the token service: answers a pay URL as text
   /controller/istat.controller.php, /ps.gif
                         the statistics service's counting page and pixel: "ok" and a 1x1 GIF
@@ -46,9 +50,11 @@ import argparse
 import email.utils
 import json
 import os
+import signal
 import socket
 import struct
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -56,6 +62,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.dont_write_bytecode = True  # keep the source folder clean of caches
 import web_pages  # noqa: E402
+from nginx_fixture import NginxPool  # noqa: E402
 
 CHUNK = 64 * 1024
 PIXEL = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b")
@@ -184,6 +191,8 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/__gate":
             self.server.gate(query.get("open", [""])[0]).set()
             return self.send_body(200, b"open", "text/plain")
+        if path == "/__nginx":
+            return self.nginx(query)
         if fault.startswith("status-"):
             return self.send_body(int(fault[7:]), b"error body", "text/plain")
         if fault == "redirect":
@@ -219,6 +228,20 @@ class Handler(BaseHTTPRequestHandler):
             with open(full, "rb") as f:
                 return self.send_body(200, f.read(), fault=fault)
         self.send_file(full, fault)
+
+    def nginx(self, query):
+        pool = self.server.nginx
+        try:
+            if "start" in query:
+                port = pool.start(query["start"][0], int(query.get("rate", ["0"])[0]))
+                return self.send_body(200, b"%d" % port, "text/plain")
+            if "stop" in query:
+                pool.stop(query["stop"][0])
+                return self.send_body(200, b"stopped", "text/plain")
+            body = json.dumps(pool.requests(query.get("log", [""])[0])).encode("utf-8")
+            return self.send_body(200, body, "application/json")
+        except (RuntimeError, ValueError) as error:
+            return self.send_body(500, str(error).encode("utf-8", "replace"), "text/plain")
 
     def page(self, path, query):
         address = web_pages.operator_address(self.headers.get("Host"), self.server.server_address[1])
@@ -292,6 +315,8 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free one)")
     parser.add_argument("--port-file", help="write the port in use to this file once listening")
     parser.add_argument("--root", default=".", help="folder of the operator's files")
+    parser.add_argument("--nginx-work", default="",
+                        help="folder for the nginx servers tests start (default: a temporary one)")
     parser.add_argument("--miniver", default="",
                         help="the miniver version the pages announce (default: the newest published)")
     args = parser.parse_args()
@@ -309,6 +334,9 @@ def main():
             return gates.setdefault(name, threading.Event())
 
     server.gate = gate
+    server.nginx = NginxPool(server.root, args.nginx_work or tempfile.mkdtemp(prefix="kf-nginx-"))
+    # The nginx servers end with this one: ctest's stop sends SIGTERM.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     port = server.server_address[1]
     if args.port_file:
         tmp = args.port_file + ".tmp"
@@ -320,6 +348,8 @@ def main():
         server.serve_forever()
     except KeyboardInterrupt:
         pass
+    finally:
+        server.nginx.stop_all()
     return 0
 
 
