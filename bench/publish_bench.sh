@@ -79,7 +79,7 @@ shared_pass() {  # GAME: the zlib pass shared out over the processors, side by s
 
 echo "== publish against one zlib pass ($cores processors; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 make_game "$work/g512" 16
-ratios=() shared_ratios=() cpu_ratios=() hashless=() native_ratios=() native_hashless=()
+ratios=() shared_ratios=() cpu_ratios=() hashless=() native_ratios=() native_hashless=() native_cpu_ratios=()
 for round in 1 2 3; do
   rm -rf "$work/o512" && sync
   zlib=$(pass zlib "$work/g512") zlib_cpu=$(cat "$work/cpu")
@@ -94,13 +94,14 @@ for round in 1 2 3; do
     "shared out ${shared} s, sha256 pass ${sha} s: ratio ${ratios[-1]} (${hashless[-1]} without the hash's share)," \
     "${shared_ratios[-1]} against the shared pass, ${cpu_ratios[-1]} in processor seconds"
   rm -rf "$work/n512" && sync
-  zlib=$(native_pass zlib "$work/g512")
+  zlib=$(native_pass zlib "$work/g512") zlib_cpu=$(cat "$work/cpu")
   took=$(native_publish "$work/g512" "$work/n512") took_cpu=$(cat "$work/cpu")
   sha=$(native_pass sha "$work/g512")
   native_ratios+=("$(ratio "$took" "$(ratio "$zlib" "$cores")")")
+  native_cpu_ratios+=("$(ratio "$took_cpu" "$zlib_cpu")")
   native_hashless+=("$(ratio "$(awk -v p="$took" -v s="$sha" -v c="$cores" 'BEGIN { print p - s / c }')" "$(ratio "$zlib" "$cores")")")
   echo "  natively: publish ${took} s (${took_cpu} s of processor), zlib pass ${zlib} s, sha256 pass ${sha} s:" \
-    "ratio ${native_ratios[-1]} (${native_hashless[-1]} without the hash's share)"
+    "ratio ${native_ratios[-1]} (${native_hashless[-1]} without the hash's share), ${native_cpu_ratios[-1]} in processor seconds"
 done
 diff -r "$work/o512" "$work/n512" >/dev/null && same="the same tree" || same="A DIFFERENT TREE"
 echo "native publication against the one under wine: $same"
@@ -143,7 +144,7 @@ echo "== results (medians; load average now $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "publish / (zlib pass / $cores): $(median "${ratios[@]}") (target <= 1.3);" \
   "without the hash's share $(median "${hashless[@]}")"
 echo "native publish / (zlib pass / $cores): $(median "${native_ratios[@]}") (target <= 1.3);" \
-  "without the hash's share $(median "${native_hashless[@]}")"
+  "without the hash's share $(median "${native_hashless[@]}"); in processor seconds $(median "${native_cpu_ratios[@]}")"
 echo "publish / the zlib pass shared out over $cores processors: $(median "${shared_ratios[@]}");" \
   "in processor seconds: $(median "${cpu_ratios[@]}")"
 echo "incremental publish: $(median "${incremental[@]}") s (target <= 5)"
