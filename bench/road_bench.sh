@@ -37,7 +37,6 @@ while [ ! -s "$work/port" ]; do sleep 0.1; done
 host="127.0.0.1:$(cat "$work/port")"
 dl_host=$host
 if [ "${KF_BENCH_SERVER:-operator}" = nginx ]; then
-  chmod 755 "$work"  # nginx's workers run unprivileged when it is started as root
   dl_host="127.0.0.1:$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
     "http://$host/__nginx?start=bench")"
   echo "served by nginx on $dl_host"
