@@ -5,7 +5,10 @@
 # resumed download fetches again), and a repair of one damaged file that heals against the repair that
 # deletes the game folder for the next start to install. Prints wall times, the update's peak memory,
 # the bytes a repair fetches and the ratios.
-# Usage: bench/road_bench.sh
+# KF_BENCH_SERVER=nginx serves the tree from nginx instead (the reference operator still answers the
+# token service); the cut package and the repairs need the reference operator's faults and log, and are
+# left out then.
+# Usage: [KF_BENCH_SERVER=nginx] bench/road_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${KF_BUILD_DIR:-build}"
@@ -35,12 +38,18 @@ python3 tools/operator/operator_server.py --port-file "$work/port" --root "$work
 server=$!
 while [ ! -s "$work/port" ]; do sleep 0.1; done
 host="127.0.0.1:$(cat "$work/port")"
+dl_host=$host
+if [ "${KF_BENCH_SERVER:-operator}" = nginx ]; then
+  dl_host="127.0.0.1:$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
+    "http://$host/__nginx?start=bench")"
+  echo "served by nginx on $dl_host"
+fi
 export KF_WINE_SLOT=bench-road
 "$build/wine-env.sh" slot bench-road >/dev/null
 win() { echo "Z:${1//\//\\}"; }
 run_update() {  # miniver
   "$build/wine-run.sh" "$build/bin/kf_update_runner.exe" "$(win "$work/prog")\\." "$(win "$work/roaming")\\." \
-    "$host" "http://$host/game?loginType=100&f_ip=$host&miniver=$1&server_id=1" | grep '^update:'
+    "$host" "http://$host/game?loginType=100&f_ip=$dl_host&miniver=$1&server_id=1" | grep '^update:'
 }
 bare() {  # list file
   "$build/wine-run.sh" "$build/bin/net_bench.exe" fetch "$(win "$1")" "$(win "$work/bare")" | grep '^bare'
@@ -48,17 +57,26 @@ bare() {  # list file
 
 install=$(run_update pack0001)
 echo "first install:      $install"
-echo "http://$host/zuReleasePack/$(ls "$work/www/zuReleasePack")" >"$work/package.list"
+echo "http://$dl_host/zuReleasePack/$(ls "$work/www/zuReleasePack")" >"$work/package.list"
 bare_install=$(bare "$work/package.list")
 echo "bare package fetch: $bare_install"
 
 for i in $(seq 1 2000); do head -c 4096 /dev/urandom >"$game/small/s$i.bin"; done
 publish pack0002 main0002
-(cd "$work/www" && find small -type f -newer "$work/package.list" | sed "s|^|http://$host/|") >"$work/changed.list"
+(cd "$work/www" && find small -type f -newer "$work/package.list" | sed "s|^|http://$dl_host/|") >"$work/changed.list"
 incremental=$(run_update pack0002)
 echo "incremental update: $incremental ($(wc -l <"$work/changed.list") changed files)"
 bare_incremental=$(bare "$work/changed.list")
 echo "bare fetch of them: $bare_incremental"
+ratios() {
+  python3 - "$install" "$bare_install" "$incremental" "$bare_incremental" <<'PY'
+import re, sys
+ms = lambda text: float(re.search(r"(\d+) ms", text).group(1))
+print("first install / bare package fetch: %.2f (the install also unpacks and writes 300 MiB)" % (ms(sys.argv[1]) / ms(sys.argv[2])))
+print("incremental update / bare fetch of the changed files: %.2f" % (ms(sys.argv[3]) / ms(sys.argv[4])))
+PY
+}
+if [ "$dl_host" != "$host" ]; then ratios; exit 0; fi
 # A first install again, the package cut at 90% on its first request: the rest comes with a Range request.
 package2=zuReleasePack/zu.zippack0002
 echo "fault=cutwhole-90" >"$work/www/$package2.fault"
@@ -116,9 +134,4 @@ size = lambda text: float(re.search(r"(\d+) bytes", text).group(1))
 print("heal / old repair and reinstall: time %.3f, bytes %.5f"
       % (ms(sys.argv[1]) / (ms(sys.argv[3]) + ms(sys.argv[4])), size(sys.argv[2]) / size(sys.argv[5])))
 PY
-python3 - "$install" "$bare_install" "$incremental" "$bare_incremental" <<'PY'
-import re, sys
-ms = lambda text: float(re.search(r"(\d+) ms", text).group(1))
-print("first install / bare package fetch: %.2f (the install also unpacks and writes 300 MiB)" % (ms(sys.argv[1]) / ms(sys.argv[2])))
-print("incremental update / bare fetch of the changed files: %.2f" % (ms(sys.argv[3]) / ms(sys.argv[4])))
-PY
+ratios

@@ -1,10 +1,25 @@
 #include "update/file_io.h"
 
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const wchar_t kTemporarySuffix[] = L".kftmp";
+
+// Renames the open file to `path`, replacing a file there: one call on the handle in hand, where a move
+// by name would open the file again.
+bool RenameOpenFile(HANDLE file, const std::wstring& path) {
+    const size_t nameBytes = path.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, path.c_str(), nameBytes);  // the buffer's zero fill ends the name
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
+}
 
 }  // namespace
 
@@ -23,7 +38,8 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 unsigned long AtomicFileWriter::Open() {
-    file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    // DELETE lets Commit rename the file through this handle.
+    file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     error_ = file_ ? 0 : GetLastError();
     return error_;
 }
@@ -40,12 +56,13 @@ bool AtomicFileWriter::Write(const void* data, size_t size) {
 unsigned long AtomicFileWriter::Commit() {
     if (!file_) return error_ != 0 ? error_ : ERROR_INVALID_HANDLE;
     if (error_ != 0) return error_;
-    file_.reset();
-    if (!MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!RenameOpenFile(file_.get(), path_)) {
         error_ = GetLastError();
+        file_.reset();
         DeleteFileW(temporary_.c_str());
         return error_;
     }
+    file_.reset();
     committed_ = true;
     return 0;
 }

@@ -13,7 +13,8 @@
 // Whether `name` is the temporary name of a file being written (one a crash may have left behind).
 bool IsTemporaryName(const std::wstring& name);
 
-// A file written piece by piece under "<path>.kftmp" and moved over `path` by Commit; dropped before
+// A file written piece by piece under "<path>.kftmp" and renamed over `path` by Commit, through its own
+// handle (a move by name costs a second open, which shows with thousands of small files); dropped before
 // that (or after a failure), it removes the temporary file, so nothing is left under either name.
 class AtomicFileWriter {
 public:

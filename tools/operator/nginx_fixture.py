@@ -56,8 +56,13 @@ class NginxServer:
         with open(config, "w") as f:
             f.write(render(self.root, self.work, port, self.rate))
         open(self.access_log_path(), "w").close()
-        self.process = subprocess.Popen([program, "-p", self.work, "-c", config, "-e", self.work + "/error.log"],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        command = [program, "-p", self.work, "-c", config, "-e", self.work + "/error.log"]
+        if os.geteuid() == 0:
+            # Started as root, nginx's workers would become "nobody", who may not reach a tree below a private
+            # home; they keep the caller's rights instead, which are no more than the caller has anyway.
+            command += ["-g", "user root;"]
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.STDOUT)
         # nginx announces nothing when it listens: a connection that succeeds is the event.
         deadline = time.monotonic() + START_CEILING_S
         while self.process.poll() is None and time.monotonic() < deadline:

@@ -36,8 +36,6 @@ class Template(unittest.TestCase):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(body)
-        # nginx's workers drop to an unprivileged user when it is started as root: they must reach the tree.
-        os.chmod(cls.folder.name, 0o755)
         cls.server = NginxServer(root, work)
 
     @classmethod
