@@ -166,6 +166,8 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
         task.memoryBody.clear();
         if (contentLength > kMaxMemoryBody) return DL_WRITE_FAILED;
     } else {
+        task.bodyBytes = offset;
+        if (task.callback && task.callback(&task, DL_EVENT_BODY, 0, 0) != 0) return DL_REFUSED;
         file = OpenTarget(task.savePath, offset);
         if (!file) return Failed(task, DL_FILE_CREATE_FAILED);
     }

@@ -15,6 +15,7 @@
 #include "update/core/package_walk.h"
 #include "update/core/path_safety.h"
 #include "net/download_tags.h"
+#include "net/download_task.h"
 #include "update/disk_space.h"
 #include "update/file_io.h"
 #include "update/manifest_file.h"
@@ -90,6 +91,15 @@ void RequestPackage(const std::wstring& version) {
     RemoveOtherPackages(folder, name);
     Session().steps.Begin(UpdateStep::PackageDownload);
     DownloadToFile(DT_PACKAGE, folder + name, PackFolder() + name, true);
+}
+
+bool RoomForPackageBody(const DownloadTask& task) {
+    uint64_t known = 0;
+    if (task.bodyBytes != 0) {
+        FileSource kept(task.savePath);
+        known = InflatedSoFar(kept);
+    }
+    return RoomForUpdate(static_cast<uint64_t>(task.contentLength) + known);
 }
 
 bool InstallPackage(const std::wstring& packagePath) {

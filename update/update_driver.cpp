@@ -104,6 +104,7 @@ void OnPackage(const DownloadTask& task) {
 }
 
 void OnFinished(DownloadTask& task, int result) {
+    if (result == DL_REFUSED) return;  // the refusal has told the player why
     if (result != DL_OK) {
         if (task.tag == DT_UPGRADER) return UpgradeFailed(DownloadFailure(task, result));
         return ReportFailure(DownloadFailure(task, result));
@@ -135,6 +136,8 @@ int OnReceived(const DownloadTask& task) {
 
 int OnUpdateDownloadEvent(DownloadTask* task, int event, int a, int b) {
     if (event == DL_EVENT_RECEIVED) return OnReceived(*task);
+    // The package's body is refused before it is written when the volume cannot hold it.
+    if (event == DL_EVENT_BODY) return task->tag == DT_PACKAGE && !RoomForPackageBody(*task) ? 1 : 0;
     if (event == DL_EVENT_PROGRESS) OnProgress(*task, a, b);
     if (event == DL_EVENT_FINISHED) OnFinished(*task, a);
     return 0;

@@ -100,16 +100,34 @@ Failure WalkPackage(ByteSource& source, PackageSink& sink, const std::wstring& p
     return PackageWalk(source, sink, packagePath).Run();
 }
 
-bool InflatedTotal(ByteSource& source, uint64_t& total) {
+namespace {
+
+// Adds up what the records inflate to, in order; true when every record lies whole inside `source`.
+bool AddUpRecords(ByteSource& source, uint64_t& sum) {
+    sum = 0;
     PackageHeader header;
     if (!ReadPackageHeader(source, header)) return false;
     PackageCursor cursor(source, kPackageRecordsOffset);
-    uint64_t sum = 0;
     for (int i = 0; i < header.recordCount; ++i) {
         PackageRecord record;
-        if (!ReadRecordHeader(cursor, record) || !cursor.Skip(record.compressedLength)) return false;
+        if (!ReadRecordHeader(cursor, record)) return false;
         sum += record.inflatedLength;
+        if (!cursor.Skip(record.compressedLength)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool InflatedTotal(ByteSource& source, uint64_t& total) {
+    uint64_t sum = 0;
+    if (!AddUpRecords(source, sum)) return false;
     total = sum;
     return true;
+}
+
+uint64_t InflatedSoFar(ByteSource& source) {
+    uint64_t sum = 0;
+    AddUpRecords(source, sum);
+    return sum;
 }

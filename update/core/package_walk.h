@@ -73,3 +73,7 @@ Failure WalkPackage(ByteSource& source, PackageSink& sink, const std::wstring& p
 // What the package's records add up to once inflated, read from their headers alone; false for a package
 // whose records run past its end.
 bool InflatedTotal(ByteSource& source, uint64_t& total);
+
+// What the records whose headers lie inside `source` (the part of a package received so far) inflate to;
+// it stops at the first header that is cut short.
+uint64_t InflatedSoFar(ByteSource& source);
