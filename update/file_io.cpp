@@ -73,15 +73,18 @@ FileSource::FileSource(const std::wstring& path)
 }
 
 bool FileSource::ReadAt(uint64_t offset, void* out, size_t count) {
-    if (!file_ || offset > size_ || count > size_ - offset) return false;
+    return file_ && offset <= size_ && count <= size_ - offset && ReadFileAt(file_.get(), offset, out, count);
+}
+
+bool ReadFileAt(HANDLE file, uint64_t offset, void* out, size_t count) {
     LARGE_INTEGER position;
     position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) return false;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return false;
     auto* bytes = static_cast<char*>(out);
     while (count > 0) {
         const DWORD chunk = static_cast<DWORD>(count > (1u << 30) ? (1u << 30) : count);
         DWORD read = 0;
-        if (!ReadFile(file_.get(), bytes, chunk, &read, nullptr) || read == 0) return false;
+        if (!ReadFile(file, bytes, chunk, &read, nullptr) || read == 0) return false;
         bytes += read;
         count -= read;
     }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "base/unique_handle.h"
 #include "update/core/package_format.h"
@@ -28,6 +29,8 @@ public:
     bool Write(const void* data, size_t size);
     // 0, or the system's error code when the file cannot be completed or moved into place.
     unsigned long Commit();
+    // Commit puts the file at `path` instead of the one it was made with.
+    void SetTarget(std::wstring path) { path_ = std::move(path); }
     unsigned long Error() const { return error_; }
 
 private:
@@ -59,6 +62,9 @@ private:
     std::wstring caption_;
     AtomicFileWriter writer_;
 };
+
+// Reads `count` bytes at `offset` of an open file; false when they are not all there.
+bool ReadFileAt(HANDLE file, uint64_t offset, void* out, size_t count);
 
 // The bytes of a stored file, read on demand.
 class FileSource : public ByteSource {

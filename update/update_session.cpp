@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "update/package_stream.h"
+
 namespace {
 
 UpdateSession* g_current = nullptr;
@@ -17,6 +19,9 @@ UpdateSession::UpdateSession(UpdateHost& updateHost, UpdateConfig updateConfig)
     g_current = this;
 }
 
-UpdateSession::~UpdateSession() { g_current = previous_; }
+UpdateSession::~UpdateSession() {
+    packageStream.reset();  // its thread asks for the session in charge
+    g_current = previous_;
+}
 
 UpdateSession& Session() { return *g_current; }
