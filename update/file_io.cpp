@@ -29,12 +29,16 @@ unsigned long AtomicFileWriter::Open() {
 }
 
 bool AtomicFileWriter::Write(const void* data, size_t size) {
-    DWORD done = 0;
     if (!file_ || error_ != 0) return false;
-    if (size == 0 || (WriteFile(file_.get(), data, static_cast<DWORD>(size), &done, nullptr) && done == size)) return true;
-    error_ = GetLastError();
-    if (error_ == 0) error_ = ERROR_WRITE_FAULT;
-    return false;
+    error_ = WriteAll(file_.get(), data, size);
+    return error_ == 0;
+}
+
+unsigned long WriteAll(HANDLE file, const void* data, size_t size) {
+    DWORD done = 0;
+    if (size == 0 || (WriteFile(file, data, static_cast<DWORD>(size), &done, nullptr) && done == size)) return 0;
+    const unsigned long error = GetLastError();
+    return error != 0 ? error : ERROR_WRITE_FAULT;
 }
 
 unsigned long AtomicFileWriter::Commit() {

@@ -29,8 +29,6 @@ public:
     bool Write(const void* data, size_t size);
     // 0, or the system's error code when the file cannot be completed or moved into place.
     unsigned long Commit();
-    // Commit puts the file at `path` instead of the one it was made with.
-    void SetTarget(std::wstring path) { path_ = std::move(path); }
     unsigned long Error() const { return error_; }
 
 private:
@@ -62,6 +60,9 @@ private:
     std::wstring caption_;
     AtomicFileWriter writer_;
 };
+
+// Writes all `size` bytes to an open file: 0, or the system's error code.
+unsigned long WriteAll(HANDLE file, const void* data, size_t size);
 
 // Reads `count` bytes at `offset` of an open file; false when they are not all there.
 bool ReadFileAt(HANDLE file, uint64_t offset, void* out, size_t count);

@@ -1,6 +1,7 @@
 #include "update/package_stream.h"
 
 #include <functional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -13,35 +14,43 @@
 namespace {
 
 const wchar_t kStampName[] = L"stamp";
+const wchar_t kIndexName[] = L"index";
+const uint64_t kMaxIndexBytes = 16u << 20;
 const wchar_t kNotCreated[] = L"创建文件失败,检查是否游戏运行中";
 
 Failure Leaving() { return Fail(L"unpacking stopped: the launcher is leaving", L""); }
 
-// A record's content, written under "<offset>.kftmp" and kept as "<offset>-<digest>".
+// A record's content, written straight under "<offset>" (a rename costs more than the write of a small
+// file); it counts as staged once its line is in the index, which is written after the file is complete.
 class StagedFile : public StagedOutput {
 public:
-    StagedFile(StagedRecords& records, const std::wstring& folder, uint64_t dataOffset)
-        : records_(records), folder_(folder), dataOffset_(dataOffset), writer_(folder + std::to_wstring(dataOffset)) {}
+    StagedFile(StagedRecords& records, std::wstring path, uint64_t dataOffset)
+        : records_(records), path_(std::move(path)), dataOffset_(dataOffset) {}
 
-    Failure Open() { return Result(writer_.Open()); }
-    bool Write(const void* bytes, size_t count) override { return writer_.Write(bytes, count); }
-    Failure WriteFailure() const override { return Result(writer_.Error()); }
+    Failure Open() {
+        file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        return file_ ? Failure() : Result(GetLastError());
+    }
+    bool Write(const void* bytes, size_t count) override {
+        error_ = WriteAll(file_.get(), bytes, count);
+        return error_ == 0;
+    }
+    Failure WriteFailure() const override { return Result(error_); }
     Failure Commit(const std::string& hexDigest) override {
-        writer_.SetTarget(folder_ + StagedName(dataOffset_, hexDigest));
-        const Failure failure = Result(writer_.Commit());
-        if (!failure.Failed()) records_.Add(dataOffset_, hexDigest);
-        return failure;
+        file_.reset();
+        return records_.Add(dataOffset_, hexDigest);
     }
 
 private:
     Failure Result(unsigned long error) const {
-        return error == 0 ? Failure() : FailWithCode(folder_ + std::to_wstring(dataOffset_), 0, kNotCreated, error);
+        return error == 0 ? Failure() : FailWithCode(path_, 0, kNotCreated, error);
     }
 
     StagedRecords& records_;
-    const std::wstring folder_;
+    const std::wstring path_;
     const uint64_t dataOffset_;
-    AtomicFileWriter writer_;
+    UniqueFile file_;
+    unsigned long error_ = 0;
 };
 
 std::string ReadStamp(const std::wstring& path) {
@@ -56,12 +65,34 @@ std::string ReadStamp(const std::wstring& path) {
 std::wstring StagingFolderOf(const std::wstring& packagePath) { return packagePath + L".staged/"; }
 
 StagedRecords::StagedRecords(std::wstring folder) : folder_(std::move(folder)) {
-    ForEachEntry(folder_, [&](const std::wstring& name, unsigned long attributes) {
-        uint64_t offset = 0;
-        std::string digest;
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && ParseStagedName(name, offset, digest)) staged_[offset] = digest;
+    std::set<std::wstring> files;
+    ForEachEntry(folder_, [&](const std::wstring& name, unsigned long) {
+        files.insert(name);
         return true;
     });
+    // A line cut short by a kill does not parse; a record already moved to its place has no file.
+    FileSource index(folder_ + kIndexName);
+    std::string text(static_cast<size_t>(index.Size() < kMaxIndexBytes ? index.Size() : 0), '\0');
+    if (!text.empty() && !index.ReadAt(0, &text[0], text.size())) text.clear();
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        uint64_t offset = 0;
+        std::string digest;
+        if (ParseStagedName(std::wstring(text.begin() + at, text.begin() + end), offset, digest) &&
+            files.count(std::to_wstring(offset)))
+            staged_[offset] = digest;
+    }
+}
+
+Failure StagedRecords::Add(uint64_t dataOffset, const std::string& hexDigest) {
+    const std::wstring name = StagedName(dataOffset, hexDigest);
+    const std::string line = std::string(name.begin(), name.end()) + "\n";
+    if (!index_)
+        index_.reset(CreateFileW((folder_ + kIndexName).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                 0, nullptr));
+    const unsigned long error = index_ ? WriteAll(index_.get(), line.data(), line.size()) : GetLastError();
+    if (error != 0) return FailWithCode(folder_ + kIndexName, 0, kNotCreated, error);
+    staged_[dataOffset] = hexDigest;
+    return Failure();
 }
 
 bool StagedRecords::Find(uint64_t dataOffset, std::string& hexDigest) const {
@@ -73,7 +104,7 @@ bool StagedRecords::Find(uint64_t dataOffset, std::string& hexDigest) const {
 
 Failure StagedRecords::Open(uint64_t dataOffset, std::unique_ptr<StagedOutput>& out) {
     if (Session().host.ShuttingDown()) return Leaving();
-    auto file = std::make_unique<StagedFile>(*this, folder_, dataOffset);
+    auto file = std::make_unique<StagedFile>(*this, folder_ + std::to_wstring(dataOffset), dataOffset);
     const Failure failure = file->Open();
     if (failure.Failed()) return failure;
     out = std::move(file);
@@ -84,14 +115,14 @@ Failure StagedRecords::Place(uint64_t dataOffset, const std::wstring& folder, co
     // Leaving ends the placing between two files; the next start places them again, since the
     // package's manifests come last.
     if (Session().host.ShuttingDown()) return Leaving();
-    const std::wstring directory = Session().gameDir + folder;
-    CreateDirectories(directory);
-    const std::wstring staged = folder_ + StagedName(dataOffset, staged_.at(dataOffset));
-    if (MoveFileExW(staged.c_str(), (directory + name).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        staged_.erase(dataOffset);
-        return Failure();
-    }
-    return FailWithCode(directory + name, 0, kNotCreated, GetLastError());
+    const std::wstring staged = folder_ + std::to_wstring(dataOffset), target = Session().gameDir + folder + name;
+    // The folders were made from the folder table; one removed since is made again.
+    bool moved = MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!moved && GetLastError() == ERROR_PATH_NOT_FOUND && CreateDirectories(Session().gameDir + folder))
+        moved = MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!moved) return FailWithCode(target, 0, kNotCreated, GetLastError());
+    staged_.erase(dataOffset);
+    return Failure();
 }
 
 ArrivingSource::ArrivingSource(const std::wstring& path, uint64_t available, uint64_t total)

@@ -19,7 +19,8 @@
 // Where the records of the package at `packagePath` are staged ("<package>.staged/").
 std::wstring StagingFolderOf(const std::wstring& packagePath);
 
-// The records staged in a staging folder, as found when it is made and as staged since. Placing moves a
+// The records staged in a staging folder, as its index and files show when it is made and as staged since.
+// Placing moves a
 // record's file to the game folder; failures read "<path>,0" ("创建文件失败,检查是否游戏运行中"), and
 // leaving the launcher stops staging and placing between two records.
 class StagedRecords : public RecordStage {
@@ -28,12 +29,13 @@ public:
     bool Find(uint64_t dataOffset, std::string& hexDigest) const override;
     Failure Open(uint64_t dataOffset, std::unique_ptr<StagedOutput>& out) override;
     Failure Place(uint64_t dataOffset, const std::wstring& folder, const std::wstring& name) override;
-    // Keeps the record's file as staged.
-    void Add(uint64_t dataOffset, const std::string& hexDigest) { staged_[dataOffset] = hexDigest; }
+    // Keeps the record's complete file ("<offset>") as staged: a line "<offset>-<digest>" in the index.
+    Failure Add(uint64_t dataOffset, const std::string& hexDigest);
 
 private:
     const std::wstring folder_;
     std::map<uint64_t, std::string> staged_;
+    UniqueFile index_;
 };
 
 // The package body as far as it has arrived: a read past that waits for more bytes, and fails once the

@@ -94,14 +94,7 @@ TEST_F(CrashSafety, AKillWhileThePackageArrivesIsCompletedFromWhatWasStaged) {
         // Half of the package, then a cut; the Range request that would go on is held.
         Serve(package + L".fault", "fault=cutwhole-50&gate=" + gate);
         const size_t asked = ServerRequests("/" + Marker() + "/zuReleasePack/").size();
-        const auto staged = [&] {
-            bool found = false;
-            ForEachEntry(staging, [&](const std::wstring& name, unsigned long) {
-                found = name.find(L'-') != std::wstring::npos;
-                return !found;
-            });
-            return found;
-        };
+        const auto staged = [&] { return ReadFileBytes(staging + L"\\index").find('\n') != std::string::npos; };
         RunInProcess(url, -1, staged);
         ASSERT_TRUE(staged()) << what << ": a record is staged before the package's end arrived";
         DeleteFileW((serverFolder_ + package + L".fault").c_str());

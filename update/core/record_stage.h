@@ -36,7 +36,8 @@ public:
     virtual Failure Place(uint64_t dataOffset, const std::wstring& folder, const std::wstring& name) = 0;
 };
 
-// "<data offset>-<digest>", and back; false for any other name.
+// A staged record as a line of the staging folder's index, "<data offset>-<digest>", and back; false for
+// any other text.
 std::wstring StagedName(uint64_t dataOffset, const std::string& hexDigest);
 bool ParseStagedName(const std::wstring& name, uint64_t& dataOffset, std::string& hexDigest);
 
