@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The update road against the reference operator, under wine: a first install of a published game of
-# about 300 MiB and an incremental update of 2,000 changed small files, each against the same transfer
-# done by a bare two-thread WinINet loop, and a first install whose package is cut at 90% (what the
-# resumed download fetches again), and a repair of one damaged file that heals against the repair that
-# deletes the game folder for the next start to install. Prints wall times, the update's peak memory,
-# the bytes a repair fetches and the ratios.
+# about 300 MiB against the same transfer done by a bare two-thread WinINet loop and against a bare
+# unpack of the stored package (read, uncompress, write), an incremental update of 2,000 changed small
+# files against the bare loop, a first install whose package is cut at 90% (what the resumed download
+# fetches again), and a repair of one damaged file that heals against the repair that deletes the game
+# folder for the next start to install. Prints wall times, the update's peak memory, the bytes a repair
+# fetches and the ratios.
 # KF_BENCH_SERVER=nginx serves the tree from nginx instead (the reference operator still answers the
 # token service); the cut package and the repairs need the reference operator's faults and log, and are
 # left out then.
@@ -14,14 +15,15 @@ cd "$(dirname "$0")/.."
 build="${KF_BUILD_DIR:-build}"
 ./tools/setup.sh >/dev/null
 ./tools/configure.sh "$build" >/dev/null
-cmake --build "$build" --target kf_update_runner net_bench kf_stub native >/dev/null
+cmake --build "$build" --target kf_update_runner net_bench formats_bench kf_stub native >/dev/null
 build=$(cd "$build" && pwd)
 work=$(mktemp -d)
 server=""
 trap '[ -n "$server" ] && kill "$server"; "$build/wine-env.sh" stop bench-road; rm -rf "$work"' EXIT
 
 game="$work/game"
-mkdir -p "$game/zuRelease" "$game/big" "$game/small" "$work/www" "$work/prog" "$work/roaming" "$work/bare"
+mkdir -p "$game/zuRelease" "$game/big" "$game/small" "$work/www" "$work/prog" "$work/roaming" "$work/bare" \
+  "$work/unpacked"
 cp "$build/bin/kf_stub.exe" "$game/zuRelease/zu.exe"
 for i in $(seq 1 75); do head -c 2M /dev/urandom >"$game/big/r$i.bin"; done
 for i in $(seq 1 75); do head -c 2M < <(yes "compressible content $i") >"$game/big/t$i.txt"; done
@@ -60,6 +62,9 @@ echo "first install:      $install"
 echo "http://$dl_host/zuReleasePack/$(ls "$work/www/zuReleasePack")" >"$work/package.list"
 bare_install=$(bare "$work/package.list")
 echo "bare package fetch: $bare_install"
+bare_unpack=$("$build/wine-run.sh" "$build/bin/formats_bench.exe" bare "$(win "$work/www/zuReleasePack/zu.zippack0001")" \
+  "$(win "$work/unpacked")" | grep '^bare:')
+echo "bare unpack:        $bare_unpack"
 
 for i in $(seq 1 2000); do head -c 4096 /dev/urandom >"$game/small/s$i.bin"; done
 publish pack0002 main0002
@@ -69,10 +74,12 @@ echo "incremental update: $incremental ($(wc -l <"$work/changed.list") changed f
 bare_incremental=$(bare "$work/changed.list")
 echo "bare fetch of them: $bare_incremental"
 ratios() {
-  python3 - "$install" "$bare_install" "$incremental" "$bare_incremental" <<'PY'
+  python3 - "$install" "$bare_install" "$incremental" "$bare_incremental" "$bare_unpack" <<'PY'
 import re, sys
 ms = lambda text: float(re.search(r"(\d+) ms", text).group(1))
-print("first install / bare package fetch: %.2f (the install also unpacks and writes 300 MiB)" % (ms(sys.argv[1]) / ms(sys.argv[2])))
+install, fetch, unpack = ms(sys.argv[1]), ms(sys.argv[2]), 1000 * float(re.search(r"([\d.]+) s", sys.argv[5]).group(1))
+print("first install / bare package fetch: %.2f (the install also unpacks and writes 300 MiB)" % (install / fetch))
+print("first install / max(bare package fetch, bare unpack): %.2f (target <= 1.15)" % (install / max(fetch, unpack)))
 print("incremental update / bare fetch of the changed files: %.2f" % (ms(sys.argv[3]) / ms(sys.argv[4])))
 PY
 }

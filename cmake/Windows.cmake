@@ -97,6 +97,7 @@ add_library(kf_update STATIC
   update/game_client.cpp
   update/manifest_file.cpp
   update/package_file.cpp
+  update/package_stream.cpp
   update/disk_space.cpp
   update/update_driver.cpp
   update/heal_repair.cpp

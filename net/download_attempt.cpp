@@ -69,7 +69,8 @@ void ResolveTargetName(DownloadTask& task) {
 
 // The target file, from its start or, for a continued body, from `offset` with anything after it cut.
 UniqueFile OpenTarget(const std::wstring& path, uint64_t offset) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+    // Others may read the body as it arrives (the package's records are unpacked from it meanwhile).
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 offset ? OPEN_EXISTING : CREATE_ALWAYS, 0, nullptr));
     LARGE_INTEGER position;
     position.QuadPart = static_cast<LONGLONG>(offset);
@@ -166,6 +167,8 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
         task.memoryBody.clear();
         if (contentLength > kMaxMemoryBody) return DL_WRITE_FAILED;
     } else {
+        task.bodyBytes = offset;
+        if (task.callback && task.callback(&task, DL_EVENT_BODY, 0, 0) != 0) return DL_REFUSED;
         file = OpenTarget(task.savePath, offset);
         if (!file) return Failed(task, DL_FILE_CREATE_FAILED);
     }

@@ -62,6 +62,8 @@ const wchar_t* ResultName(int result) {
             return L"write failed";
         case DL_CHECK_FAILED:
             return L"refused by its check";
+        case DL_REFUSED:
+            return L"refused before its body";
         default:
             return L"failed";
     }

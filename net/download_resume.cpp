@@ -49,6 +49,13 @@ KeptBody FindKeptBody(const DownloadTask& task) {
     return kept;
 }
 
+std::string KeptBodyIdentity(const DownloadTask& task) {
+    std::string text;
+    ResumeRecord record;
+    if (!task.resumable || !ReadSmallFile(RecordPath(task), text) || !ParseResumeRecord(text, record)) return std::string();
+    return text;
+}
+
 bool AskForRest(HINTERNET request, const KeptBody& kept) {
     const std::wstring headers = RangeHeaders(kept.record, kept.bytes);
     return HttpAddRequestHeadersW(request, headers.c_str(), static_cast<DWORD>(headers.size()),

@@ -20,6 +20,9 @@ struct KeptBody {
 
 KeptBody FindKeptBody(const DownloadTask& task);
 
+// The record of the object a resumable task's kept body belongs to, as text; empty when none is kept.
+std::string KeptBodyIdentity(const DownloadTask& task);
+
 // Asks the request for the rest of the kept body; false when the headers could not be added.
 bool AskForRest(HINTERNET request, const KeptBody& kept);
 

@@ -13,6 +13,10 @@ enum DownloadEvent {
     // a = 0, b = 0: an attempt of a task with `checkBody` received its whole body; a callback result
     // other than 0 refuses it, and the attempt fails with DL_CHECK_FAILED.
     DL_EVENT_RECEIVED = 4,
+    // a = 0, b = 0: a to-file attempt is about to write its body at `bodyBytes` (0: from the start), with
+    // `contentLength` bytes to come; a callback result other than 0 refuses it before the file is touched,
+    // and the task ends with DL_REFUSED, without further attempts.
+    DL_EVENT_BODY = 5,
 };
 
 enum DownloadResult {
@@ -25,12 +29,13 @@ enum DownloadResult {
     DL_READ_FAILED = -6,
     DL_WRITE_FAILED = -7,
     DL_CHECK_FAILED = -8,  // the body arrived whole, and the task's callback refused it
+    DL_REFUSED = -9,       // the task's callback refused to take the body (DL_EVENT_BODY)
 };
 
 struct DownloadTask;
 
 // Called on the worker thread that serves the task; `task` is the downloader's own copy and lives only
-// for the call. The result is ignored but for DL_EVENT_RECEIVED.
+// for the call. The result is ignored but for DL_EVENT_RECEIVED and DL_EVENT_BODY.
 using DownloadCallback = int (*)(DownloadTask* task, int event, int a, int b);
 
 // The most a to-memory body may hold; a longer one fails the attempt with DL_WRITE_FAILED.

@@ -58,7 +58,7 @@ void DownloadWorker::ServeTask(DownloadTask& task) {
         result = Download(task);
         if (result == DL_OK && task.checkBody && task.callback && task.callback(&task, DL_EVENT_RECEIVED, 0, 0) != 0)
             result = DL_CHECK_FAILED;
-        if (result == DL_OK) break;
+        if (result == DL_OK || result == DL_REFUSED) break;
         LogFailedAttempt(task, attempt, result);
         stopped = Stopping() || (attempt < task.retries && !PauseBetweenAttempts());
     }

@@ -45,12 +45,16 @@ unsigned long AtomicFileWriter::Open() {
 }
 
 bool AtomicFileWriter::Write(const void* data, size_t size) {
-    DWORD done = 0;
     if (!file_ || error_ != 0) return false;
-    if (size == 0 || (WriteFile(file_.get(), data, static_cast<DWORD>(size), &done, nullptr) && done == size)) return true;
-    error_ = GetLastError();
-    if (error_ == 0) error_ = ERROR_WRITE_FAULT;
-    return false;
+    error_ = WriteAll(file_.get(), data, size);
+    return error_ == 0;
+}
+
+unsigned long WriteAll(HANDLE file, const void* data, size_t size) {
+    DWORD done = 0;
+    if (size == 0 || (WriteFile(file, data, static_cast<DWORD>(size), &done, nullptr) && done == size)) return 0;
+    const unsigned long error = GetLastError();
+    return error != 0 ? error : ERROR_WRITE_FAULT;
 }
 
 unsigned long AtomicFileWriter::Commit() {
@@ -90,15 +94,18 @@ FileSource::FileSource(const std::wstring& path)
 }
 
 bool FileSource::ReadAt(uint64_t offset, void* out, size_t count) {
-    if (!file_ || offset > size_ || count > size_ - offset) return false;
+    return file_ && offset <= size_ && count <= size_ - offset && ReadFileAt(file_.get(), offset, out, count);
+}
+
+bool ReadFileAt(HANDLE file, uint64_t offset, void* out, size_t count) {
     LARGE_INTEGER position;
     position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) return false;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) return false;
     auto* bytes = static_cast<char*>(out);
     while (count > 0) {
         const DWORD chunk = static_cast<DWORD>(count > (1u << 30) ? (1u << 30) : count);
         DWORD read = 0;
-        if (!ReadFile(file_.get(), bytes, chunk, &read, nullptr) || read == 0) return false;
+        if (!ReadFile(file, bytes, chunk, &read, nullptr) || read == 0) return false;
         bytes += read;
         count -= read;
     }

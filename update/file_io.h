@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "base/unique_handle.h"
 #include "update/core/package_format.h"
@@ -60,6 +61,12 @@ private:
     std::wstring caption_;
     AtomicFileWriter writer_;
 };
+
+// Writes all `size` bytes to an open file: 0, or the system's error code.
+unsigned long WriteAll(HANDLE file, const void* data, size_t size);
+
+// Reads `count` bytes at `offset` of an open file; false when they are not all there.
+bool ReadFileAt(HANDLE file, uint64_t offset, void* out, size_t count);
 
 // The bytes of a stored file, read on demand.
 class FileSource : public ByteSource {

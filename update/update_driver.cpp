@@ -60,6 +60,7 @@ void OnProgress(DownloadTask& task, int contentLength, int bytes) {
         const int64_t total = state.totalToFetch.load();
         if (total > 0) ReportProgress(static_cast<float>(static_cast<double>(transferred) / static_cast<double>(total)));
     } else if (task.tag == DT_PACKAGE) {
+        PackageBodyArrived(task);
         state.AddTransferred(bytes);
         // The length travels as the callback's int: a package over 2 GiB arrives negative. The share is
         // of the body in place, so a package continued after a restart starts where it stopped.
@@ -100,12 +101,14 @@ void OnPackage(const DownloadTask& task) {
     StepClock& steps = Session().steps;
     steps.End(UpdateStep::PackageDownload);
     steps.Begin(UpdateStep::PackageInstall);
-    const bool installed = InstallPackage(task.savePath);
+    const bool installed = InstallStagedPackage(task.savePath);
     steps.End(UpdateStep::PackageInstall);
     if (installed) UpdateComplete();
 }
 
 void OnFinished(DownloadTask& task, int result) {
+    if (task.tag == DT_PACKAGE) EndPackageDownload(result == DL_OK);
+    if (result == DL_REFUSED) return;  // the refusal has told the player why
     if (result != DL_OK) {
         if (task.tag == DT_UPGRADER) return UpgradeFailed(DownloadFailure(task, result));
         return ReportFailure(DownloadFailure(task, result));
@@ -154,6 +157,8 @@ std::vector<std::wstring> RepairHosts(const std::wstring& repairUrl) {
 
 int OnUpdateDownloadEvent(DownloadTask* task, int event, int a, int b) {
     if (event == DL_EVENT_RECEIVED) return OnReceived(*task);
+    // The package's body is refused before it is written when the volume cannot hold it.
+    if (event == DL_EVENT_BODY) return task->tag == DT_PACKAGE && !StartPackageBody(*task) ? 1 : 0;
     if (event == DL_EVENT_PROGRESS) OnProgress(*task, a, b);
     if (event == DL_EVENT_FINISHED) {
         OnFinished(*task, a);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "update/package_stream.h"
+
 namespace {
 
 UpdateSession* g_current = nullptr;
@@ -19,6 +21,7 @@ UpdateSession::UpdateSession(UpdateHost& updateHost, UpdateConfig updateConfig)
 
 UpdateSession::~UpdateSession() {
     JoinWork();
+    packageStream.reset();  // its thread asks for the session in charge
     g_current = previous_;
 }
 

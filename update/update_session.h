@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,8 @@ struct UpdateConfig {
     std::wstring versionCheckUrl;
     std::wstring versionDownloadUrl;
 };
+
+class PackageStream;
 
 class UpdateSession {
 public:
@@ -48,6 +51,7 @@ public:
     std::vector<std::wstring> hostList;
     std::wstring resInfoVersion;
     std::vector<std::wstring> packageFolders;
+    std::unique_ptr<PackageStream> packageStream;  // the package's records staged as they arrive
     UpdateState state;
     StepClock steps;          // for the log
     std::mutex progressLock;  // the file-progress accounting of the two workers

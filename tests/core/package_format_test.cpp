@@ -147,6 +147,27 @@ TEST(Package, ReadsNothingPastTheEnd) {
     }
 }
 
+TEST(Package, WhatThePartReceivedSoFarInflatesTo) {
+    const std::string whole = SamplePackage();
+    MemorySource full(whole);
+    PackageCursor cursor(full, kPackageRecordsOffset);
+    PackageRecord first, second;
+    ASSERT_TRUE(ReadRecordHeader(cursor, first) && cursor.Skip(first.compressedLength));
+    ASSERT_TRUE(ReadRecordHeader(cursor, second));
+    // A record counts once its header has arrived, whether or not its data has.
+    const struct {
+        uint64_t length;
+        uint64_t inflated;
+    } cases[] = {
+        {0, 0}, {6, 0}, {first.dataOffset - 1, 0}, {first.dataOffset, 5}, {second.dataOffset - 1, 5},
+        {second.dataOffset, 20005}, {whole.size(), 20005},
+    };
+    for (const auto& c : cases) {
+        MemorySource part(whole.substr(0, static_cast<size_t>(c.length)));
+        EXPECT_EQ(InflatedSoFar(part), c.inflated) << c.length;
+    }
+}
+
 TEST(Package, RefusesBadFolderTables) {
     struct Case {
         const char* what;

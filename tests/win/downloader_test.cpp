@@ -61,7 +61,27 @@ TEST_F(Downloader, ZeroLengthBodyTruncatesTheTargetWithoutProgress) {
     EXPECT_EQ(heard.result, DL_OK);
     EXPECT_TRUE(FileExists(file));
     EXPECT_EQ(ReadFileBytes(file), "");
-    EXPECT_EQ(heard.events, (std::vector<int>{DL_EVENT_STARTED, DL_EVENT_FINISHED}));
+    EXPECT_EQ(heard.events, (std::vector<int>{DL_EVENT_STARTED, DL_EVENT_BODY, DL_EVENT_FINISHED}));
+}
+
+// A caller that takes no body into its file.
+int RefuseEveryBody(DownloadTask* task, int event, int a, int b) {
+    if (event == DL_EVENT_BODY) return 1;
+    return DownloadRecorder::Callback(task, event, a, b);
+}
+
+TEST_F(Downloader, ABodyRefusedBeforeItIsWrittenEndsTheTaskAndLeavesTheTarget) {
+    const std::string marker = UniqueMarker();
+    const std::wstring file = temp_.Path() + L"refused.bin";
+    WriteFileBytes(file, "older content");
+    DownloadTask task = recorder_.Task(1, OperatorUrl(Wide("/gen/4096?" + marker)), file);
+    task.callback = &RefuseEveryBody;
+    task.retries = 2;
+    task.deleteOnFailure = false;
+    DownloadRecorder::Heard heard = Run(task);
+    EXPECT_EQ(heard.result, DL_REFUSED);
+    EXPECT_EQ(ReadFileBytes(file), "older content");
+    EXPECT_EQ(ServerRequests(marker).size(), 1u) << "a refused body is not asked again";
 }
 
 TEST_F(Downloader, FailuresReportTheirCodeAndRemoveTheTarget) {

@@ -13,6 +13,7 @@
 #include "tests/win/road_fixture.h"
 #include "update/core/manifest_format.h"
 #include "update/core/sha256.h"
+#include "update/core/space_rules.h"
 #include "update/disk_space.h"
 #include "update/manifest_file.h"
 #include "update/game_client.h"
@@ -297,6 +298,12 @@ TEST_F(Road, TooLittleFreeSpaceStopsTheUpdateBeforeAnyFileIsWritten) {
         EXPECT_EQ(boxes_.Shown().back().caption, L"提示");
         EXPECT_FALSE(FileExists(GameFolder() + L"data\\a.txt"));
         EXPECT_EQ(FindLocalManifest(L"zu.manifest"), L"");
+        // The package's own length is what the volume is asked for, before its body is written.
+        const uint64_t package = ReadFileBytes(serverFolder_ + L"zuReleasePack\\zu.zippack0001").size();
+        EXPECT_EQ(text, NotEnoughSpaceText(package, 1000));
+        EXPECT_FALSE(FileExists(GameFolder() + L"zuReleasePack\\zu.zippack0001"));
+        EXPECT_EQ(ServerRequests("/" + Marker() + "/zuReleasePack/").size(), 1u) << "a refused body is not asked again";
+        EXPECT_FALSE(app_->update->updating) << "the player may try again";
     }
     Restart();
     ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));

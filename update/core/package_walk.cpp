@@ -4,8 +4,6 @@
 
 #include <utility>
 
-#include <optional>
-
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
 #include "update/core/path_safety.h"
@@ -14,9 +12,9 @@
 PackageWalk::PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath)
     : cursor(source, 0), source_(source), sink_(sink), packagePath_(std::move(packagePath)) {}
 
-Failure PackageWalk::Corrupt() const { return FailWithCode(packagePath_, Z_DATA_ERROR, L"解压文件失败"); }
+Failure PackageWalk::Corrupt() const { return CorruptPackage(packagePath_); }
 
-Failure PackageWalk::Run() {
+Failure PackageWalk::Run(RecordStage* stage) {
     PackageHeader header;
     if (!ReadPackageHeader(source_, header)) return Corrupt();
     Failure failure = ReadDigests(header.recordCount);
@@ -25,7 +23,7 @@ Failure PackageWalk::Run() {
     failure = ReadFolderTable();
     if (failure.Failed()) return failure;
     cursor.MoveTo(kPackageRecordsOffset);
-    failure = ExtractFiles(header.recordCount);
+    failure = stage ? PlaceFiles(header.recordCount, *stage) : ExtractFiles(header.recordCount);
     if (failure.Failed()) return failure;
     return StoreManifests();
 }
@@ -61,28 +59,62 @@ Failure PackageWalk::ExtractFiles(int recordCount) {
     return Failure();
 }
 
-Failure PackageWalk::ExtractFile() {
-    PackageRecord record;
+Failure PackageWalk::PlaceFiles(int recordCount, RecordStage& stage) {
+    for (int i = 0; i < recordCount; ++i) {
+        Failure failure = PlaceFile(stage);
+        if (failure.Failed()) return failure;
+    }
+    return Failure();
+}
+
+Failure PackageWalk::NextRecord(PackageRecord& record, std::wstring& folder) {
     if (!ReadRecordHeader(cursor, record)) return Corrupt();
     if (record.folderIndex < 0 || record.folderIndex >= static_cast<int>(folders_.size()))
         return FailWithCode(L"Package FolderIdx Out of Range ", record.folderIndex, L"Error");
-    const std::wstring& folder = folders_[record.folderIndex];
+    folder = folders_[record.folderIndex];
     if (!cursor.Skip(record.compressedLength)) return Corrupt();
     if (!IsSafeRelativePath(folder + record.name)) return FailWithCode(record.name, Z_DATA_ERROR, L"解压文件失败");
+    return Failure();
+}
+
+const std::wstring* PackageWalk::ExpectedDigest(const std::wstring& folder, const PackageRecord& record) const {
+    const auto expected = digests_.find(LandingKey(folder + record.name));
+    return expected == digests_.end() ? nullptr : &expected->second;
+}
+
+namespace {
+
+Failure DigestDiffers(const PackageRecord& record) { return Fail(record.name + L",文件校验失败", L"解压文件失败"); }
+
+}  // namespace
+
+Failure PackageWalk::ExtractFile() {
+    PackageRecord record;
+    std::wstring folder;
+    Failure failure = NextRecord(record, folder);
+    if (failure.Failed()) return failure;
     std::unique_ptr<FileOutput> out;
-    Failure failure = sink_.OnFile(folder, record.name, out);
+    failure = sink_.OnFile(folder, record.name, out);
     if (failure.Failed()) return failure;
     // A record the manifests publish a digest for is hashed on its way to the file.
-    const auto expected = digests_.find(LandingKey(folder + record.name));
-    std::optional<DigestingOutput> digesting;
-    if (expected != digests_.end()) digesting.emplace(*out);
-    InflateOutput& into = digesting ? static_cast<InflateOutput&>(*digesting) : *out;
-    const int error = InflateStream(source_, record.dataOffset, record.compressedLength, record.inflatedLength, into);
-    if (error == Z_ERRNO) return out->WriteFailure();
-    if (error != Z_OK) return FailWithCode(record.name, error, L"解压文件失败");
-    if (digesting && !DigestMatches(expected->second, digesting->HexDigest()))
-        return Fail(record.name + L",文件校验失败", L"解压文件失败");  // before the file is put in place
+    const std::wstring* expected = ExpectedDigest(folder, record);
+    std::string digest;
+    failure = InflateRecord(source_, record, *out, expected ? &digest : nullptr);
+    if (failure.Failed()) return failure;
+    if (expected && !DigestMatches(*expected, digest)) return DigestDiffers(record);  // before the file is put in place
     return out->Commit();
+}
+
+Failure PackageWalk::PlaceFile(RecordStage& stage) {
+    PackageRecord record;
+    std::wstring folder;
+    Failure failure = NextRecord(record, folder);
+    if (failure.Failed()) return failure;
+    std::string digest;
+    if (!stage.Find(record.dataOffset, digest)) return Corrupt();
+    const std::wstring* expected = ExpectedDigest(folder, record);
+    if (expected && !DigestMatches(*expected, digest)) return DigestDiffers(record);
+    return stage.Place(record.dataOffset, folder, record.name);
 }
 
 Failure PackageWalk::StoreManifests() {
@@ -100,16 +132,20 @@ Failure WalkPackage(ByteSource& source, PackageSink& sink, const std::wstring& p
     return PackageWalk(source, sink, packagePath).Run();
 }
 
-bool InflatedTotal(ByteSource& source, uint64_t& total) {
+Failure PlaceStagedRecords(ByteSource& source, PackageSink& sink, RecordStage& stage, const std::wstring& packagePath) {
+    return PackageWalk(source, sink, packagePath).Run(&stage);
+}
+
+uint64_t InflatedSoFar(ByteSource& source, const RecordStage* staged) {
     PackageHeader header;
-    if (!ReadPackageHeader(source, header)) return false;
+    if (!ReadPackageHeader(source, header)) return 0;
     PackageCursor cursor(source, kPackageRecordsOffset);
     uint64_t sum = 0;
-    for (int i = 0; i < header.recordCount; ++i) {
-        PackageRecord record;
-        if (!ReadRecordHeader(cursor, record) || !cursor.Skip(record.compressedLength)) return false;
-        sum += record.inflatedLength;
+    PackageRecord record;
+    std::string digest;
+    for (int i = 0; i < header.recordCount && ReadRecordHeader(cursor, record); ++i) {
+        if (!staged || !staged->Find(record.dataOffset, digest)) sum += record.inflatedLength;
+        if (!cursor.Skip(record.compressedLength)) break;
     }
-    total = sum;
-    return true;
+    return sum;
 }

@@ -9,14 +9,13 @@
 #include "base/core/failure.h"
 #include "update/core/content_digest.h"
 #include "update/core/package_format.h"
+#include "update/core/record_stage.h"
 #include "update/core/stream_inflate.h"
 
 // A file the sink is writing, fed in pieces as its record inflates; dropped without Commit, it leaves
 // nothing behind.
-class FileOutput : public InflateOutput {
+class FileOutput : public RecordOutput {
 public:
-    // Why the last Write was refused.
-    virtual Failure WriteFailure() const = 0;
     // Puts the complete file in place.
     virtual Failure Commit() = 0;
 };
@@ -26,8 +25,12 @@ public:
     virtual ~PackageSink() = default;
     // Each returns the failure that stops the walk, or none.
     virtual Failure OnFolders(const std::vector<std::wstring>& folders) = 0;
-    // Opens the output for one record's content (`out` is set when no failure is returned).
-    virtual Failure OnFile(const std::wstring& folder, const std::wstring& name, std::unique_ptr<FileOutput>& out) = 0;
+    // Opens the output for one record's content (`out` is set when no failure is returned). A sink that
+    // only takes staged records (PlaceFiles) is never asked.
+    virtual Failure OnFile(const std::wstring& folder, const std::wstring& name, std::unique_ptr<FileOutput>& out) {
+        (void)folder, (void)name, (void)out;
+        return Fail(L"this sink takes staged records only", L"");
+    }
     virtual Failure OnManifest(int index, const std::wstring& tag, const std::string& container) = 0;
 };
 
@@ -42,8 +45,9 @@ public:
     // `packagePath` names the package in the message for a corrupt one.
     PackageWalk(ByteSource& source, PackageSink& sink, std::wstring packagePath);
 
-    // The header, the digests, then the three steps below from the places the header names.
-    Failure Run();
+    // The header, the digests, then the three steps below from the places the header names; with a
+    // stage, the records it holds are placed instead of inflated (PlaceFiles).
+    Failure Run(RecordStage* stage = nullptr);
     // The content digests of the package's own manifests, read from behind the records without
     // inflating them. A manifest that does not read gives none (it fails where it is stored).
     Failure ReadDigests(int recordCount);
@@ -51,6 +55,9 @@ public:
     Failure ReadFolderTable();
     // Reads `recordCount` file records from the cursor and inflates each, piece by piece, into the sink.
     Failure ExtractFiles(int recordCount);
+    // Reads `recordCount` file records from the cursor and moves each one's staged content to its place,
+    // once it is found to be what the manifests publish; a record the stage lacks fails as corrupt.
+    Failure PlaceFiles(int recordCount, RecordStage& stage);
     // Reads the two manifest blobs at the cursor and hands them to the sink.
     Failure StoreManifests();
 
@@ -58,7 +65,12 @@ public:
 
 private:
     Failure Corrupt() const;
+    // The next record's header, its folder and the checks of where it lands; the cursor moves past its data.
+    Failure NextRecord(PackageRecord& record, std::wstring& folder);
+    // The digest the manifests publish for where the record lands, or null.
+    const std::wstring* ExpectedDigest(const std::wstring& folder, const PackageRecord& record) const;
     Failure ExtractFile();
+    Failure PlaceFile(RecordStage& stage);
 
     ByteSource& source_;
     PackageSink& sink_;
@@ -70,6 +82,11 @@ private:
 // The whole package: PackageWalk(...).Run().
 Failure WalkPackage(ByteSource& source, PackageSink& sink, const std::wstring& packagePath);
 
-// What the package's records add up to once inflated, read from their headers alone; false for a package
-// whose records run past its end.
-bool InflatedTotal(ByteSource& source, uint64_t& total);
+// The whole package with every record staged already: PackageWalk(...).Run(&stage). Nothing it places has
+// been checked but against the digests of the package's own manifests.
+Failure PlaceStagedRecords(ByteSource& source, PackageSink& sink, RecordStage& stage, const std::wstring& packagePath);
+
+
+// What the records whose headers lie inside `source` (the part of a package received so far) inflate to,
+// leaving out those `staged` holds; it stops at the first header that is cut short.
+uint64_t InflatedSoFar(ByteSource& source, const RecordStage* staged = nullptr);
