@@ -11,6 +11,7 @@
 #include "base/profile.h"
 #include "base/unique_handle.h"
 #include "update/core/manifest_format.h"
+#include "update/core/mirror_list.h"
 #include "update/core/path_safety.h"
 #include "update/core/version_rules.h"
 #include "net/download_tags.h"
@@ -132,6 +133,23 @@ int OnReceived(const DownloadTask& task) {
     return manifest && !manifest->Accepts(task.memoryBody, task.savePath) ? 1 : 0;
 }
 
+const wchar_t kMirrorSection[] = L"Update";
+const wchar_t kMirrorKey[] = L"Hosts";
+
+// The hosts of the repair link, else those of this start's last game-login, else those the last
+// game-login that brought the manifests up to date used, when they read as plain addresses.
+std::vector<std::wstring> RepairHosts(const std::wstring& repairUrl) {
+    std::vector<std::wstring> hosts = HostsFromFip(GetQueryValue(repairUrl, L"f_ip"));
+    if (hosts.empty()) hosts = Session().hostList;
+    if (!hosts.empty()) return hosts;
+    const std::wstring stored = ReadIniString(kMirrorSection, kMirrorKey, L"");
+    hosts = MirrorsFromText(stored);
+    if (!stored.empty())
+        Log(hosts.empty() ? L"repair: the stored download hosts are not plain addresses, not used"
+                          : L"repair: from the download hosts the last update used");
+    return hosts;
+}
+
 }  // namespace
 
 int OnUpdateDownloadEvent(DownloadTask* task, int event, int a, int b) {
@@ -209,6 +227,8 @@ void ManifestStep(const std::wstring& path) {
 
 void UpdateComplete() {
     Session().steps.End(UpdateStep::FileUpdates);
+    // The stored manifests are current now: a later repair without a link fetches from these hosts.
+    WriteIniString(kMirrorSection, kMirrorKey, MirrorListText(Session().hostList));
     Log(L"update: the resources are in place");
     LaunchGame();
 }
@@ -219,9 +239,7 @@ void RepairGame(const std::wstring& repairUrl) {
     if (session.updating || session.repairing) return;
     if (IsGameRunning()) return ReportFailure(Fail(L"游戏正在运行不能进行修复操作！", L"Warning"));
     session.repairing = true;
-    // The hosts of the repair link, else those of this start's last game-login.
-    std::vector<std::wstring> hosts = HostsFromFip(GetQueryValue(repairUrl, L"f_ip"));
-    if (StartHealRepair(hosts.empty() ? session.hostList : hosts)) return;
+    if (StartHealRepair(RepairHosts(repairUrl))) return;
     const unsigned long error = DeleteDirectoryTree(session.gameDir.substr(0, session.gameDir.size() - 1));
     session.repairing = false;
     if (error == 0) return Log(L"repair: the game folder is removed");

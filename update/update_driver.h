@@ -8,8 +8,9 @@
 
 void StartResourceUpdate(bool debug, const std::wstring& loadInfo);
 // Heals the game folder when the stored manifests name every file by its digest and a download host is
-// known (from `repairUrl`'s "f_ip", else the last game-login's); otherwise deletes it for the next start
-// to install afresh.
+// known (from `repairUrl`'s "f_ip", else this start's last game-login's, else those Ferry.ini keeps from
+// the last update that brought the manifests up to date); otherwise deletes it for the next start to
+// install afresh.
 void RepairGame(const std::wstring& repairUrl = L"");
 void OnMiniverIni(const std::wstring& path);
 void ManifestStep(const std::wstring& path);

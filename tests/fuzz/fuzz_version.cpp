@@ -1,8 +1,10 @@
 // libFuzzer target: the version texts from the operator's files (app.ini's values, ver.js, betaVer.txt,
-// the miniver ini's resource version, f_ip).
+// the miniver ini's resource version, f_ip, the host list kept in Ferry.ini).
+#include <algorithm>
 #include <string>
 
 #include "tests/fuzz/fuzz_text.h"
+#include "update/core/mirror_list.h"
 #include "update/core/version_rules.h"
 
 namespace {
@@ -32,6 +34,11 @@ void CheckHosts(const std::wstring& fip) {
         ++pieces;
     }
     FUZZ_CHECK(pieces <= fip.size());
+    // A stored host list is used whole or not at all, and a list stored again reads back as its first hosts.
+    const std::vector<std::wstring> stored = MirrorsFromText(fip);
+    for (const std::wstring& host : stored) FUZZ_CHECK(IsPlainMirror(host));
+    const std::vector<std::wstring> back = MirrorsFromText(MirrorListText(stored));
+    FUZZ_CHECK(back.size() <= stored.size() && std::equal(back.begin(), back.end(), stored.begin()));
 }
 
 }  // namespace

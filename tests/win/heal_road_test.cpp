@@ -8,6 +8,7 @@
 
 #include "base/core/text.h"
 #include "base/folders.h"
+#include "base/profile.h"
 #include "tests/win/operator_client.h"
 #include "tests/win/road_fixture.h"
 #include "update/core/container.h"
@@ -104,6 +105,26 @@ TEST_F(HealRepair, FetchesExactlyTheDamagedAndMissingFilesAndEndsAsAFreshInstall
         EXPECT_TRUE(path.find("miniver") != std::string::npos || path.find("betaVer") != std::string::npos) << path;
 }
 
+TEST_F(HealRepair, TheButtonOfALaterStartHealsFromTheHostsTheGameLoginUsed) {
+    const auto fresh = Install();
+    WriteFileBytes(GameFolder() + L"data\\a.txt", "HELLO");
+    const std::string tag = TagOfContent(kGame.at(L"data\\a.txt"));
+    const auto expectHealedByOneFetch = [&] {
+        EXPECT_TRUE(FolderContents(GameFolder()) == fresh);
+        const auto paths = RequestedSinceRepair();
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_NE(paths[0].find(tag), std::string::npos) << paths[0];
+    };
+    Repair(L"");
+    expectHealedByOneFetch();
+
+    // The repair link's hosts come before the stored ones, here a plain address nobody serves.
+    WriteIniString(L"Update", L"Hosts", L"127.0.0.1:1");
+    WriteFileBytes(GameFolder() + L"data\\a.txt", "HELLO");
+    Repair(RepairUrl());
+    expectHealedByOneFetch();
+}
+
 TEST_F(HealRepair, AWholeFolderFetchesNothingAndKeepsItsManifests) {
     const auto fresh = Install();
     Repair(RepairUrl());
@@ -114,17 +135,23 @@ TEST_F(HealRepair, AWholeFolderFetchesNothingAndKeepsItsManifests) {
 TEST_F(HealRepair, WithoutDigestsOrADownloadHostTheGameFolderIsDeletedAsBefore) {
     // A manifest from a server whose hash texts are version names, not digests.
     const std::string versionNames = MakeContainer(WriteManifestPayload(0, 5, {"data"}, {{"a.txt", "hash0001", 5, 0}}));
+    // A stored text the profile read cuts (at 259 characters) could name another address.
+    const std::wstring cut = Wide(OperatorHostPath("/" + Marker())) + L"/" + std::wstring(300, L'x');
     const struct {
         const char* what;
         bool namesByVersion;
         bool withHost;
+        const wchar_t* storedHosts;  // replaces what the game-login stored, unless null
     } cases[] = {
-        {"stored manifest without digests", true, true},
-        {"no download host known (the repair button before any game-login)", false, false},
+        {"stored manifest without digests", true, true, nullptr},
+        {"no download host known (the button, none stored)", false, false, L""},
+        {"stored hosts edited into no plain address (the button)", false, false, L"127.0.0.1:1@evil.example"},
+        {"stored hosts too long to read back whole (the button)", false, false, cut.c_str()},
     };
     for (const auto& c : cases) {
         Install();
         if (c.namesByVersion) WriteFileBytes(FindLocalManifest(L"zu.manifest"), versionNames);
+        if (c.storedHosts) WriteIniString(L"Update", L"Hosts", c.storedHosts);
         WriteFileBytes(GameFolder() + L"data\\a.txt", "HELLO");
         Repair(c.withHost ? RepairUrl() : L"");
         EXPECT_FALSE(FileExists(GameFolder())) << c.what;
