@@ -370,6 +370,7 @@ TEST_F(Road, ARunningClientStopsTheManifestStep) {
 TEST_F(Road, RepairDeletesTheGameFolderOnce) {
     Publish(kGame, PublishVersions());
     ASSERT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
+    WriteIniString(L"Update", L"Hosts", L"");  // no download host known: the old repair
     Restart();
     RepairGame();
     EXPECT_FALSE(FileExists(GameFolder()));
