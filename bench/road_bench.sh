@@ -128,6 +128,7 @@ heal_bytes=$(fetched "$mark")
 cmp "$work/prog/client/big/r1.bin" "$game/big/r1.bin"
 echo "heal repair:        $heal; fetched $heal_bytes"
 damage
+find "$work/roaming" -name Ferry.ini -delete  # it names the last update's hosts: without them, no heal
 mark=$(requests)
 delete=$(run_repair "")
 reinstall=$(run_update pack0002)
