@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/plain_http_get.h"
+#include "update/signed_objects.h"
 #include "update/update_host.h"
 #include "update/update_state.h"
 #include "update/update_steps.h"
@@ -18,6 +19,9 @@ struct UpdateConfig {
     std::wstring baseDir;  // the program folder, "/" separated, with a trailing "/"
     std::wstring versionCheckUrl;
     std::wstring versionDownloadUrl;
+    // The operator's public key in hexadecimal: with one, what the launcher runs or trusts must carry
+    // its signature; empty, nothing is asked for.
+    std::string operatorKey;
 };
 
 class UpdateSession {
@@ -49,6 +53,7 @@ public:
     StepClock steps;          // for the log
     std::mutex progressLock;  // the file-progress accounting of the two workers
     PlainHttpGet plainHttp;   // the pay link, asked for by a worker
+    SignatureWaits signatureWaits;  // finished downloads waiting for their signatures
     // The version check: once per session, on the UI thread.
     bool versionCheckStarted = false;
     std::wstring newestVersion;
