@@ -2,7 +2,8 @@
 # The update road against the reference operator, under wine: a first install of a published game of
 # about 300 MiB and an incremental update of 2,000 changed small files, each against the same transfer
 # done by a bare two-thread WinINet loop, and a first install whose package is cut at 90% (what the
-# resumed download fetches again). Prints wall times, the update's peak memory and the ratios.
+# resumed download fetches again), and a first install from a signed tree with the operator's key (the
+# package signature's check). Prints wall times, the update's peak memory and the ratios.
 # Usage: bench/road_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,6 +72,16 @@ again = sum(size - int(r[6:-1]) for r in ranges if r)
 print("package %d bytes; requests %s; fetched again after the cut: %d bytes = %.1f%% (target <= 12%%)"
       % (size, ranges, again, 100.0 * again / size))
 PY
+# The same first install from a signed tree, by a launcher with the key: what checking the package's
+# signature (its SHA-256 read from disk and one ECDSA check) costs.
+rm -f "$work/www/$package2.fault"
+"$build/native/bin/kf_publish" --new-key "$work/keys" >/dev/null
+"$build/native/bin/kf_publish" --out "$work/www" --sign-key "$work/keys/operator.key" \
+  --miniver "$work/www/miniver_vpack0002.ini" >/dev/null
+rm -rf "$work/prog" "$work/roaming" && mkdir -p "$work/prog" "$work/roaming"
+signed=$(KF_OPERATOR_KEY=$(cat "$work/keys/operator.pub") run_update pack0002)
+echo "signed first install: $signed"
+echo "package signature: $(find "$work/roaming" -name Ferry.log -exec grep -ah 'zu.zip.* holds' {} + | sed 's/.*holds, //')"
 python3 - "$install" "$bare_install" "$incremental" "$bare_incremental" <<'PY'
 import re, sys
 ms = lambda text: float(re.search(r"(\d+) ms", text).group(1))
