@@ -47,7 +47,7 @@ CGlobalModule::CGlobalModule(const ModuleSetup& setup) : registration_(this) {
     downloader = std::make_unique<HTTPDownloader>(2);
     downloadCallback = OnDownloadEvent;
     update = std::make_unique<UpdateSession>(
-        *this, UpdateConfig{settings.baseDir, settings.versionCheckUrl, settings.versionDownloadUrl});
+        *this, UpdateConfig{settings.baseDir, settings.versionCheckUrl, settings.versionDownloadUrl, OperatorPublicKey()});
     stats.Setup({settings.refer, settings.uid, settings.commandLine, settings.startTime,
                  [](const std::wstring& url, int tag, const wchar_t* fileName) {
                      DownloadToTemp(url, tag, fileName, {});

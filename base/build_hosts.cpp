@@ -24,3 +24,16 @@ std::wstring StatsHost() { return HostOr(KF_STATS_HOST); }
 std::wstring PixelHost() { return HostOr(KF_PIXEL_HOST); }
 
 void OverrideHostsForTesting(const std::wstring& host) { Override() = host; }
+
+namespace {
+
+std::string& KeyOverride() {
+    static std::string key;
+    return key;
+}
+
+}  // namespace
+
+std::string OperatorPublicKey() { return KeyOverride().empty() ? KF_OPERATOR_PUBLIC_KEY : KeyOverride(); }
+
+void OverrideOperatorKeyForTesting(const std::string& key) { KeyOverride() = key; }

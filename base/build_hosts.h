@@ -11,3 +11,8 @@ std::wstring PixelHost();  // the statistics service's pixel
 
 // Every host becomes `host` ("host:port"); an empty text restores the built-in ones.
 void OverrideHostsForTesting(const std::wstring& host);
+
+// The operator's public signing key in hexadecimal, as built; empty when the build has none.
+std::string OperatorPublicKey();
+// A key in its place for the application objects made after; "" restores the built-in one.
+void OverrideOperatorKeyForTesting(const std::string& key);

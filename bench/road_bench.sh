@@ -5,7 +5,8 @@
 # files against the bare loop, a first install whose package is cut at 90% (what the resumed download
 # fetches again), and a repair of one damaged file that heals against the repair that deletes the game
 # folder for the next start to install. Prints wall times, the update's peak memory, the bytes a repair
-# fetches and the ratios.
+# fetches and the ratios, and a first install from a signed tree with the operator's key (the package
+# signature's check).
 # KF_BENCH_SERVER=nginx serves the tree from nginx instead (the reference operator still answers the
 # token service); the cut package and the repairs need the reference operator's faults and log, and are
 # left out then.
@@ -142,4 +143,14 @@ size = lambda text: float(re.search(r"(\d+) bytes", text).group(1))
 print("heal / old repair and reinstall: time %.3f, bytes %.5f"
       % (ms(sys.argv[1]) / (ms(sys.argv[3]) + ms(sys.argv[4])), size(sys.argv[2]) / size(sys.argv[5])))
 PY
+# The same first install from a signed tree, by a launcher with the key: what checking the package's
+# signature (its SHA-256 read from disk and one ECDSA check) costs.
+rm -f "$work/www/$package2.fault"
+"$build/native/bin/kf_publish" --new-key "$work/keys" >/dev/null
+"$build/native/bin/kf_publish" --out "$work/www" --sign-key "$work/keys/operator.key" \
+  --miniver "$work/www/miniver_vpack0002.ini" >/dev/null
+rm -rf "$work/prog" "$work/roaming" && mkdir -p "$work/prog" "$work/roaming"
+signed=$(KF_OPERATOR_KEY=$(cat "$work/keys/operator.pub") run_update pack0002)
+echo "signed first install: $signed"
+echo "package signature: $(find "$work/roaming" -name Ferry.log -exec grep -ah 'zu.zip.* holds' {} + | sed 's/.*holds, //')"
 ratios

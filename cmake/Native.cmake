@@ -2,7 +2,7 @@
 # and fuzz targets.
 # SHA-256 from libcrypto.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-target_sources(kf_core PRIVATE base/ansi_posix.cpp update/sha256_posix.cpp)
+target_sources(kf_core PRIVATE base/ansi_posix.cpp update/sha256_posix.cpp update/signature_posix.cpp)
 target_link_libraries(kf_core PUBLIC OpenSSL::Crypto)
 
 if(KF_FUZZ)

@@ -34,7 +34,7 @@ endforeach()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
 # SHA-256 from CNG, which every Windows since Vista has.
-target_sources(kf_core PRIVATE base/ansi_windows.cpp update/sha256_windows.cpp)
+target_sources(kf_core PRIVATE base/ansi_windows.cpp update/sha256_windows.cpp update/signature_windows.cpp)
 target_link_libraries(kf_core PUBLIC bcrypt)
 
 # The launcher's code in its layers, each a library that links only the layers below it, so that a
@@ -99,6 +99,7 @@ add_library(kf_update STATIC
   update/package_file.cpp
   update/package_stream.cpp
   update/disk_space.cpp
+  update/signed_objects.cpp
   update/update_driver.cpp
   update/heal_repair.cpp
   update/update_requests.cpp

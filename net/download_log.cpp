@@ -37,6 +37,8 @@ const wchar_t* TagName(int tag) {
             return L"special file";
         case DT_PACKAGE:
             return L"package";
+        case DT_SIGNATURE:
+            return L"signature";
         default:
             return L"download";
     }

@@ -16,4 +16,5 @@ enum DownloadTag {
     DT_FILE = 13,
     DT_FILE_SPECIAL = 14,
     DT_PACKAGE = 15,
+    DT_SIGNATURE = 16,  // the detached signature of an object of the update road
 };

@@ -18,6 +18,7 @@
 #include "update/file_io.h"
 #include "update/manifest_file.h"
 #include "update/package_file.h"
+#include "update/signed_objects.h"
 #include "update/game_client.h"
 #include "update/heal_repair.h"
 #include "update/update_requests.h"
@@ -106,13 +107,14 @@ void OnPackage(const DownloadTask& task) {
     if (installed) UpdateComplete();
 }
 
-void OnFinished(DownloadTask& task, int result) {
-    if (task.tag == DT_PACKAGE) EndPackageDownload(result == DL_OK);
-    if (result == DL_REFUSED) return;  // the refusal has told the player why
-    if (result != DL_OK) {
-        if (task.tag == DT_UPGRADER) return UpgradeFailed(DownloadFailure(task, result));
-        return ReportFailure(DownloadFailure(task, result));
-    }
+// A download that failed or was refused: the upgrader's brings the launcher's windows back.
+void Refuse(int tag, const Failure& failure) {
+    if (tag == DT_UPGRADER) return UpgradeFailed(failure);
+    ReportFailure(failure);
+}
+
+// A finished download, taken up by the step it was asked for.
+void GoOn(DownloadTask& task) {
     switch (task.tag) {
     case DT_VERSION_INI: CheckVersion(task.savePath); break;
     case DT_UPGRADER: RunUpgrader(task.savePath); break;
@@ -126,6 +128,22 @@ void OnFinished(DownloadTask& task, int result) {
     case DT_PACKAGE: OnPackage(task); break;
     default: break;
     }
+}
+
+void OnSignature(const DownloadTask& signature, int result) {
+    DownloadTask object;
+    Failure failure;
+    if (TakeSignedObject(signature, result, object, failure)) return GoOn(object);
+    if (failure.Failed()) Refuse(object.tag, failure);
+}
+
+void OnFinished(DownloadTask& task, int result) {
+    if (task.tag == DT_SIGNATURE) return OnSignature(task, result);
+    if (task.tag == DT_PACKAGE) EndPackageDownload(result == DL_OK);
+    if (result == DL_REFUSED) return;  // the refusal has told the player why
+    if (result != DL_OK) return Refuse(task.tag, DownloadFailure(task, result));
+    if (NeedsSignature(task.tag)) return AwaitSignature(task);
+    GoOn(task);
 }
 
 // A file's body that is not what its manifest publishes is refused: the downloader tries again, and

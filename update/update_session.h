@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/plain_http_get.h"
+#include "update/signed_objects.h"
 #include "update/update_host.h"
 #include "update/update_state.h"
 #include "update/update_steps.h"
@@ -20,6 +21,9 @@ struct UpdateConfig {
     std::wstring baseDir;  // the program folder, "/" separated, with a trailing "/"
     std::wstring versionCheckUrl;
     std::wstring versionDownloadUrl;
+    // The operator's public key in hexadecimal: with one, what the launcher runs or trusts must carry
+    // its signature; empty, nothing is asked for.
+    std::string operatorKey;
 };
 
 class PackageStream;
@@ -63,6 +67,7 @@ public:
         std::atomic<int> outstanding{0};
         void (*complete)() = nullptr;  // the update's final step, put back when the heal ends
     } heal;
+    SignatureWaits signatureWaits;  // finished downloads waiting for their signatures
     // The version check: once per session, on the UI thread.
     bool versionCheckStarted = false;
     std::wstring newestVersion;

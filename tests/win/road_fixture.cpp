@@ -31,6 +31,14 @@ void CALLBACK OnTimeout(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
+PublishVersions SecondVersions() {
+    PublishVersions v2;
+    v2.pack = "pack00000002";
+    v2.manifest1 = "main00000003";
+    v2.manifest2 = "spec00000004";
+    return v2;
+}
+
 void RoadTest::WaitForNoClient() {
     for (int i = 0; i < 200 && IsGameRunning(); ++i) Sleep(25);
     // A client whose starter was killed while creating it can hang half-made under wine: end it.
@@ -112,9 +120,10 @@ void RoadTest::Publish(const std::map<std::wstring, std::string>& files, const P
                                    Wide(versions.resInfo) + L" --pack " + Wide(versions.pack) + L" --manifest1 " +
                                    Wide(versions.manifest1) + L" --manifest2 " + Wide(versions.manifest2) +
                                    L" --special *.dat --miniver \"" + serverFolder_ + L"miniver_v" +
-                                   Wide(versions.pack) + L".ini\"" + (debug ? L" --debug" : L"");
-    ASSERT_EQ(RunBuiltProgram(L"kf_publish.exe", arguments), 0u);
+                                   Wide(versions.pack) + L".ini\"" + (debug ? L" --debug" : L"") + publishOptions_;
+    // Before the publisher runs, which signs it with the rest when it is given a key.
     Serve(L"swf\\config_as\\betaVer.txt", "beta-:2741");
+    ASSERT_EQ(RunBuiltProgram(L"kf_publish.exe", arguments), 0u);
 }
 
 std::wstring RoadTest::LoginUrl(const std::string& extra) const {

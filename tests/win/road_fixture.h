@@ -21,6 +21,9 @@ struct PublishVersions {
     std::string manifest2 = "spec00000002";
 };
 
+// The next version after the default one: every object's tag differs.
+PublishVersions SecondVersions();
+
 class RoadTest : public ::testing::Test {
 protected:
     RoadTest();
@@ -76,6 +79,7 @@ protected:
     std::string marker_;         // its name, which every request of this test carries in its path
     std::map<std::wstring, std::string> published_;
     std::unique_ptr<NginxServer> nginx_;  // the download host when set, else the reference operator
+    std::wstring publishOptions_;  // further options of the publisher: a signing key, an upgrader
 };
 
 std::wstring Wide(const std::string& text);

@@ -1,11 +1,12 @@
 // Runs one resource update as the launcher does, in a process of its own, so that tests can kill it:
-//   kf_update_runner PROGRAM_DIR ROAMING_DIR HOST LOGIN_URL
+//   kf_update_runner PROGRAM_DIR ROAMING_DIR HOST LOGIN_URL   (KF_OPERATOR_KEY: a public key to check against)
 // Exits 0 when the game was started, 1 when the update stopped with a message, 2 on bad arguments.
 // A repair link's URL (loginType=4) runs a repair instead, to its end.
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/build_hosts.h"
 #include "base/core/text.h"
@@ -33,6 +34,8 @@ int wmain(int argc, wchar_t** argv) {
         if (folder->size() > 1 && folder->back() == L'.') folder->pop_back();
     OverrideFoldersForTesting(roaming, ReplaceAll(programDir, L"\\", L"/"));
     OverrideHostsForTesting(argv[3]);
+    // A run against a signed tree names the operator's public key.
+    if (const char* key = std::getenv("KF_OPERATOR_KEY")) OverrideOperatorKeyForTesting(key);
     CGlobalModule app(ModuleSetup::FromProcess());
     app.settings.instance = GetModuleHandleW(nullptr);
     wcscpy(app.settings.title, L"Kivo游戏微端");

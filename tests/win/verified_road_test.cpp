@@ -24,14 +24,6 @@ const std::map<std::wstring, std::string> kSmallGame = {
     {L"data\\b.dat", std::string(5000, 'b')},
 };
 
-PublishVersions SecondVersions() {
-    PublishVersions v2;
-    v2.pack = "pack00000002";
-    v2.manifest1 = "main00000003";
-    v2.manifest2 = "spec00000004";
-    return v2;
-}
-
 class VerifiedRoad : public RoadTest {
 protected:
     // Writes the served first package anew from the published files, `relative` holding `content` instead.

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "tools/publisher/game_files.h"
 #include "tools/publisher/progress.h"
 #include "tools/publisher/publish.h"
+#include "tools/publisher/sign.h"
 #include "tools/publisher/verify.h"
 
 namespace {
@@ -15,8 +17,10 @@ namespace {
 const char kUsage[] =
     "usage: kf_publish --game DIR --out DIR --resinfover V --pack V --manifest1 V --manifest2 V\n"
     "                  [--debug] [--special PATTERN] [--format-word N] [--miniver FILE]\n"
-    "                  [--previous DIR] [--jobs N]\n"
-    "       kf_publish --verify DIR [--debug] [--miniver FILE] [--jobs N]\n"
+    "                  [--previous DIR] [--jobs N] [--sign-key FILE [--upgrader FILE]]\n"
+    "       kf_publish --out DIR --sign-key FILE [--upgrader FILE] [--debug] [--miniver FILE]\n"
+    "       kf_publish --verify DIR [--debug] [--miniver FILE] [--jobs N] [--public-key FILE]\n"
+    "       kf_publish --new-key DIR\n"
     "Writes zuRelease/ (or zuDebug/) with both manifests, zuReleasePack/ (or zuDebugPack/) with the\n"
     "package, every file's payload at its server path, and the [res] and [exe] (or [exeD]) sections of\n"
     "the miniver ini. Version texts need at least 4 characters. Files whose path below the game folder\n"
@@ -24,15 +28,31 @@ const char kUsage[] =
     "files whose content is unchanged take their payload from it instead of being compressed again.\n"
     "--jobs sets the number of threads (default: one per processor).\n"
     "--verify reads the tree the miniver ini names back (manifests, every payload, the package) and\n"
-    "lists every object that does not match; the exit code is 1 when one does not.\n";
+    "lists every object that does not match; the exit code is 1 when one does not. With --public-key\n"
+    "the signatures are checked as well.\n"
+    "--new-key writes a key pair to DIR (operator.key, operator.pub). --sign-key writes <object>.sig\n"
+    "beside the manifests, the package, the miniver ini, the version files and the upgrader (copied to\n"
+    "Kivo/dusk/official/Kivodusk.exe from --upgrader); without --game it signs the tree as it is.\n";
 
 std::wstring Wide(const char* text) { return std::wstring(text, text + std::strlen(text)); }
 
 struct Command {
     PublishOptions publish;
     VerifyOptions verify;
+    SignOptions sign;
+    std::string newKeyFolder;
     bool verifying = false;
 };
+
+// The options of signing and of keys; false for another option.
+bool SetKeyOption(const std::string& flag, const char* value, Command& command) {
+    if (flag == "--sign-key") command.sign.key = value;
+    else if (flag == "--upgrader") command.sign.upgrader = value;
+    else if (flag == "--public-key") command.verify.publicKey = value;
+    else if (flag == "--new-key") command.newKeyFolder = value;
+    else return false;
+    return true;
+}
 
 // One option and its value; false for an unknown option.
 bool SetOption(const std::string& flag, const char* value, Command& command) {
@@ -49,7 +69,7 @@ bool SetOption(const std::string& flag, const char* value, Command& command) {
     else if (flag == "--miniver") publish.miniver = command.verify.miniver = value;
     else if (flag == "--jobs") publish.threads = command.verify.threads = static_cast<unsigned>(std::max(1, std::atoi(value)));
     else if (flag == "--verify") command.verify.root = value;
-    else return false;
+    else return SetKeyOption(flag, value, command);
     command.verifying = command.verifying || flag == "--verify";
     return true;
 }
@@ -63,7 +83,12 @@ bool Parse(int argc, char** argv, Command& command) {
             return false;
         }
     }
-    return command.verifying || (!command.publish.game.empty() && !command.publish.out.empty());
+    command.sign.out = command.publish.out;
+    command.sign.miniver = command.publish.miniver;
+    command.sign.debug = command.publish.debug;
+    const bool signingOnly = command.publish.game.empty() && !command.sign.key.empty();
+    return command.verifying || !command.newKeyFolder.empty() ||
+           ((!command.publish.game.empty() || signingOnly) && !command.publish.out.empty());
 }
 
 int Failed(const std::string& error) {
@@ -83,11 +108,24 @@ int RunVerify(const VerifyOptions& options) {
     return report.problems.empty() ? 0 : 1;
 }
 
-int RunPublish(const PublishOptions& options) {
+// Publishes when a game is given, then signs when a key is.
+int RunPublish(const PublishOptions& options, const SignOptions& sign) {
     PublishSummary summary;
     std::string error;
-    if (!Publish(options, summary, error)) return Failed(error);
-    std::printf("%s\n", SummaryText(summary).c_str());
+    if (!options.game.empty()) {
+        if (!Publish(options, summary, error)) return Failed(error);
+        std::printf("%s\n", SummaryText(summary).c_str());
+    }
+    if (sign.key.empty()) return 0;
+    if (!SignTree(sign, error)) return Failed(error);
+    std::printf("signed with %s\n", Shown(sign.key).c_str());
+    return 0;
+}
+
+int RunNewKey(const std::string& folder) {
+    std::string error;
+    if (!WriteNewKeys(folder, error)) return Failed(error);
+    std::printf("wrote %s and %s in %s\n", kPrivateKeyFile, kPublicKeyFile, folder.c_str());
     return 0;
 }
 
@@ -102,5 +140,6 @@ int main(int argc, char** argv) {
     const bool terminal = StderrIsTerminal();
     command.publish.log = command.verify.log = stderr;
     command.publish.terminal = command.verify.terminal = terminal;
-    return command.verifying ? RunVerify(command.verify) : RunPublish(command.publish);
+    if (!command.newKeyFolder.empty()) return RunNewKey(command.newKeyFolder);
+    return command.verifying ? RunVerify(command.verify) : RunPublish(command.publish, command.sign);
 }

@@ -11,9 +11,11 @@
 #include "update/core/manifest_format.h"
 #include "update/core/package_format.h"
 #include "update/core/path_safety.h"
+#include "update/core/signature.h"
 #include "tools/publisher/game_files.h"
 #include "tools/publisher/miniver.h"
 #include "tools/publisher/progress.h"
+#include "tools/publisher/sign.h"
 #include "tools/publisher/work_pool.h"
 #include "tools/publisher/verify_stream.h"
 
@@ -221,5 +223,14 @@ bool Verify(const VerifyOptions& options, VerifyReport& report, std::string& err
     TreeCheck check(options, report);
     if (!check.Plan(error)) return false;
     check.Run();
+    if (options.publicKey.empty()) return true;
+    std::string publicKey;
+    std::vector<fs::path> objects;
+    const fs::path miniver = options.miniver.empty() ? options.root / "miniver.ini" : options.miniver;
+    if (!ReadKeyFile(options.publicKey, kPublicKeyBytes, publicKey, error) ||
+        !SignedObjects(options.root, miniver, options.debug, objects, error))
+        return false;
+    report.objects += objects.size();
+    CheckSignatures(objects, publicKey, report.problems);
     return true;
 }

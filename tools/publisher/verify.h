@@ -10,6 +10,7 @@
 struct VerifyOptions {
     std::filesystem::path root;     // the server tree
     std::filesystem::path miniver;  // default: root/miniver.ini
+    std::filesystem::path publicKey;  // when given, the signatures are checked against it too
     bool debug = false;
     unsigned threads = 0;           // 0: one per processor
     std::FILE* log = nullptr;       // progress; none when null
