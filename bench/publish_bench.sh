@@ -125,7 +125,7 @@ for round in 2 3 4; do
 done
 publish "$work/g1536" "$work/fresh" pack0004 >/dev/null
 same="the same package and manifests"
-for part in zuReleasePack/zu.zippack0004 zuRelease/zu.manifestmain0004 zuRelease/zus.manifestextra0004; do
+for part in zuReleasePack/zu.zippack0004 zuRelease/zu.manifestmain0004 zuRelease/zus.manifestextr0004; do
   cmp -s "$work/www/$part" "$work/fresh/$part" || same="A DIFFERENT $part"
 done
 run "$build/bin/kf_publish.exe" --verify "$(win "$work/www")"
