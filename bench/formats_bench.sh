@@ -28,7 +28,7 @@ head -c "${big_mib}M" < <(yes "one big record of the generated game") >"$work/ga
 echo "game: $(du -sh "$work/game" | cut -f1) in $((files * 2)) files of 16 MiB and one of $big_mib MiB"
 start=$(date +%s%3N)
 "$build/native/bin/kf_publish" --game "$work/game" --out "$work/out" --resinfover 1.0.0.1 --pack bench0001 \
-  --manifest1 main0001 --manifest2 spec0001 >/dev/null
+  --manifest1 main0001 --manifest2 plus0001 >/dev/null
 echo "publish (native): $(($(date +%s%3N) - start)) ms; package $(du -h "$work"/out/zuReleasePack/* | cut -f1)"
 
 export KF_WINE_SLOT=bench-formats

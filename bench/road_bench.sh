@@ -33,7 +33,7 @@ echo "game: $(du -sh "$game" | cut -f1), $(find "$game" -type f | wc -l) files"
 
 publish() {  # pack manifest1
   "$build/native/bin/kf_publish" --game "$game" --out "$work/www" --resinfover 1.0.0.1 --pack "$1" \
-    --manifest1 "$2" --manifest2 spec0001 --miniver "$work/www/miniver_v$1.ini" >/dev/null 2>&1
+    --manifest1 "$2" --manifest2 plus0001 --miniver "$work/www/miniver_v$1.ini" >/dev/null 2>&1
 }
 publish pack0001 main0001
 mkdir -p "$work/www/swf/config_as" && echo "beta-:2741" >"$work/www/swf/config_as/betaVer.txt"

@@ -41,7 +41,7 @@ for i in $(seq 1 8); do head -c 1M /dev/urandom >"$game/data/pak$i.bin"; done
 for i in $(seq 1 8); do head -c 1M < <(yes "sample text $i") >"$game/data/sub/text$i.txt"; done
 printf '\x89PNG sample' >"$game/中文目录/图片.png"
 "$build/native/bin/kf_publish" --game "$game" --out "$out/www" --resinfover 1.0.0.1 --pack demo20261212 \
-  --manifest1 main20261212 --manifest2 spec20261212 --miniver "$out/www/miniver_vdemo20261212.ini" >/dev/null
+  --manifest1 main20261212 --manifest2 plus20261212 --miniver "$out/www/miniver_vdemo20261212.ini" >/dev/null
 echo "beta-:2741" >"$out/www/swf/config_as/betaVer.txt"
 python3 tools/operator/operator_server.py --port-file "$out/port" --root "$out/www" >"$out/server.log" 2>&1 &
 server=$!

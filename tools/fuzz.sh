@@ -29,7 +29,7 @@ if [ ! -d "$seeds/package" ]; then
   : >"$game/data/sub/empty.dat"
   printf '\x89PNG' >"$game/中文目录/图片.png"
   "$native/bin/kf_publish" --game "$game" --out "$build/seed-out" --resinfover 1.0.0.1 --pack pack0001 \
-    --manifest1 main0001 --manifest2 spec0001 --special '*.dat' >/dev/null
+    --manifest1 main0001 --manifest2 plus0001 --special '*.dat' >/dev/null
   cp "$build"/seed-out/zuReleasePack/* "$seeds/package/"
   cp tests/fixtures/formats/package.bin "$seeds/package/golden"
   i=0

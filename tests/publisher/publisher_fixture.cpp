@@ -93,7 +93,7 @@ PublishOptions PublisherTest::Options(const fs::path& out) const {
     options.resInfoVersion = L"1.0.0.7";
     options.packVersion = L"pack20261212";
     options.manifest1Version = L"main00000001";
-    options.manifest2Version = L"spec00000002";
+    options.manifest2Version = L"plus00000002";
     options.specialPattern = L"*.dat";
     return options;
 }

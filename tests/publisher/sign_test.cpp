@@ -60,7 +60,7 @@ TEST_F(SignedTree, EveryObjectTheLauncherRunsOrTrustsCarriesTheKeysSignature) {
         EXPECT_EQ(signature.size(), kSignatureBytes) << names.back();
         EXPECT_TRUE(VerifyDigest(publicKey, Sha256Digest(ReadBytes(object)), signature)) << names.back();
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"zuRelease/zu.manifestmain0001", "zuRelease/zus.manifestspec0002",
+    EXPECT_EQ(names, (std::vector<std::string>{"zuRelease/zu.manifestmain0001", "zuRelease/zus.manifestplus0002",
                                                "zuReleasePack/zu.zippack1212", "miniver.ini", "js/1.0.0.8",
                                                "swf/config_as/betaVer.txt", "Kivo/dusk/official/app.ini",
                                                "Kivo/dusk/official/Kivodusk.exe"}));

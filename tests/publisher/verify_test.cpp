@@ -58,7 +58,7 @@ TEST_F(VerifyTree, EachDamageIsReportedAgainstItsObject) {
          "data/a.txt2cf29824"},
         {"a record's stream altered", [&] { FlipByte(package, 1000); }, "record big/mixed.bin"},
         {"the package cut short", [&] { fs::resize_file(Below(out_, package), 3000000); }, package.c_str()},
-        {"a manifest altered", [&] { FlipByte("zuRelease/zus.manifestspec0002", -3); }, "zus.manifestspec0002"},
+        {"a manifest altered", [&] { FlipByte("zuRelease/zus.manifestplus0002", -3); }, "zus.manifestplus0002"},
     };
     for (const Case& c : cases) {
         fs::remove_all(out_);

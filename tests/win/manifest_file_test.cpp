@@ -163,13 +163,13 @@ TEST(TransferRate, KeptOverWindowsOfASecondWhateverTheClockReads) {
 }
 
 TEST_F(ManifestFlow, EachPrefixFindsOnlyItsOwnFile) {
-    WriteFileBytes(ClientFolder() + L"zus.manifestspec5678", "s");
+    WriteFileBytes(ClientFolder() + L"zus.manifestplus5678", "s");
     WriteFileBytes(ClientFolder() + L"zu.manifestmain1234", "m");
     EXPECT_EQ(FindLocalManifest(L"zu.manifest"), app_.update->clientDir + L"zu.manifestmain1234");
-    EXPECT_EQ(FindLocalManifest(L"zus.manifest"), app_.update->clientDir + L"zus.manifestspec5678");
+    EXPECT_EQ(FindLocalManifest(L"zus.manifest"), app_.update->clientDir + L"zus.manifestplus5678");
     DeleteManifestFiles(L"zu.manifest");
     EXPECT_EQ(FindLocalManifest(L"zu.manifest"), L"");
-    EXPECT_TRUE(FileExists(ClientFolder() + L"zus.manifestspec5678"));
+    EXPECT_TRUE(FileExists(ClientFolder() + L"zus.manifestplus5678"));
 }
 
 TEST_F(ManifestFlow, AHalfWrittenManifestLeftByACrashIsNoManifest) {

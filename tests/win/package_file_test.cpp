@@ -28,7 +28,7 @@ std::string Package(const std::vector<std::string>& folders, const std::vector<F
     std::stringstream out;
     PackageWriter writer(out);
     for (const auto& file : files) writer.AddFile(file.folderIndex, file.name, file.content);
-    writer.Finish(folders, mainTag, MakeContainer("main manifest"), "spec5678", MakeContainer("special manifest"));
+    writer.Finish(folders, mainTag, MakeContainer("main manifest"), "plus5678", MakeContainer("special manifest"));
     return out.str();
 }
 
@@ -64,7 +64,7 @@ TEST_F(PackageInstall, NoRecordsStillStoresTheManifests) {
     WriteFileBytes(path, Package({}, {}));
     ASSERT_TRUE(InstallPackage(path));
     EXPECT_EQ(ReadFileBytes(ClientFolder() + L"zu.manifestmain1234"), MakeContainer("main manifest"));
-    EXPECT_EQ(ReadFileBytes(ClientFolder() + L"zus.manifestspec5678"), MakeContainer("special manifest"));
+    EXPECT_EQ(ReadFileBytes(ClientFolder() + L"zus.manifestplus5678"), MakeContainer("special manifest"));
 }
 
 TEST_F(PackageInstall, FolderTextsAreJoinedToNamesAsTheyStand) {

@@ -35,7 +35,7 @@ PublishVersions SecondVersions() {
     PublishVersions v2;
     v2.pack = "pack00000002";
     v2.manifest1 = "main00000003";
-    v2.manifest2 = "spec00000004";
+    v2.manifest2 = "plus00000004";
     return v2;
 }
 

@@ -18,7 +18,7 @@ struct PublishVersions {
     std::string resInfo = "1.0.0.7";
     std::string pack = "pack00000001";
     std::string manifest1 = "main00000001";
-    std::string manifest2 = "spec00000002";
+    std::string manifest2 = "plus00000002";
 };
 
 // The next version after the default one: every object's tag differs.

@@ -115,7 +115,7 @@ TEST_F(Road, AnUpdateLeavesItsStepsInTheSupportLogWithoutLoginData) {
         "fetched package " + server + "/zuReleasePack/zu.zippack0001: ",
         "update step package download: ",
         "update step package install: ",
-        "update: manifests zu.manifestmain0003 (to fetch), zus.manifestspec0002 (stored)",
+        "update: manifests zu.manifestmain0003 (to fetch), zus.manifestplus0002 (stored)",
         "fetched main manifest " + server + "/zuRelease/zu.manifestmain0003: ",
         ": 1 of 4 files to fetch, ",  // the two zu.exe share one entry
         "update step manifests: ",
@@ -182,7 +182,7 @@ TEST_P(RoadFrom, AnIncrementalUpdateFetchesExactlyTheChangedFiles) {
     PublishVersions v2;
     v2.pack = "pack00000002";
     v2.manifest1 = "main00000003";
-    v2.manifest2 = "spec00000004";
+    v2.manifest2 = "plus00000004";
     Publish(next, v2);
     Restart();
     const size_t before = RequestedPaths().size();
@@ -330,7 +330,7 @@ TEST_F(Road, ADebugUpdateUsesTheDebugFolders) {
     ExpectInstalled(true);
     EXPECT_TRUE(Requested(RequestedPaths(), "zuDebugPack/zu.zippack0001"));
     EXPECT_NE(ClientLog(true).find(" -ferry -resinfover"), std::string::npos);
-    EXPECT_TRUE(FileExists(GameFolder() + L"zuDebug\\zus.manifestspec0002"));
+    EXPECT_TRUE(FileExists(GameFolder() + L"zuDebug\\zus.manifestplus0002"));
 }
 
 TEST_F(Road, AVerJsNamesTheMiniverIni) {
@@ -448,7 +448,7 @@ TEST_F(FailedDownloads, InTheManifestStep) {
     PublishVersions v2;
     v2.pack = "pack00000002";
     v2.manifest1 = "main00000003";
-    v2.manifest2 = "spec00000004";
+    v2.manifest2 = "plus00000004";
     Publish(next, v2);
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((serverFolder_ + L"data\\a.txt*").c_str(), &found);
@@ -460,18 +460,18 @@ TEST_F(FailedDownloads, InTheManifestStep) {
     FindClose(find);
     const FailureCase cases[] = {
         {"main manifest", L"zuRelease\\zu.manifestmain0003", "&miniver=pack00000002", L"获取Manifest文件失败", L"Error"},
-        {"special manifest", L"zuRelease\\zus.manifestspec0004", "&miniver=pack00000002", L"获取ManifestSpecial文件失败",
+        {"special manifest", L"zuRelease\\zus.manifestplus0004", "&miniver=pack00000002", L"获取ManifestSpecial文件失败",
          L"Error"},
         {"a file", L"data\\" + payload, "&miniver=pack00000002", L"", L"下载文件失败"},
     };
     // Every case starts from the first version's manifests, whatever the case before it stored.
     const std::wstring client = GameFolder() + L"zuRelease\\";
     const std::string main1 = ReadFileBytes(client + L"zu.manifestmain0001");
-    const std::string special1 = ReadFileBytes(client + L"zus.manifestspec0002");
+    const std::string special1 = ReadFileBytes(client + L"zus.manifestplus0002");
     for (const auto& c : cases) {
-        for (const wchar_t* name : {L"zu.manifestmain0003", L"zus.manifestspec0004"}) DeleteFileW((client + name).c_str());
+        for (const wchar_t* name : {L"zu.manifestmain0003", L"zus.manifestplus0004"}) DeleteFileW((client + name).c_str());
         WriteFileBytes(client + L"zu.manifestmain0001", main1);
-        WriteFileBytes(client + L"zus.manifestspec0002", special1);
+        WriteFileBytes(client + L"zus.manifestplus0002", special1);
         Expect(c);
     }
 }
@@ -484,10 +484,10 @@ TEST_F(Road, VersionTextsThatWouldNameAPathOutsideTheClientFolderStopTheUpdate) 
         const char* exe;
         bool installed;  // the manifest step; else the package
     } cases[] = {
-        {"manifest1", "pack=pack00000001\r\nmanifest1=/../../x\r\nmanifest2=spec00000002\r\n", true},
+        {"manifest1", "pack=pack00000001\r\nmanifest1=/../../x\r\nmanifest2=plus00000002\r\n", true},
         {"manifest2", "pack=pack00000001\r\nmanifest1=main00000001\r\nmanifest2=..\\..\\..\\x\r\n", true},
-        {"pack", "pack=/../../../x\r\nmanifest1=main00000001\r\nmanifest2=spec00000002\r\n", false},
-        {"a device", "pack=pack:CON\r\nmanifest1=main00000001\r\nmanifest2=spec00000002\r\n", false},
+        {"pack", "pack=/../../../x\r\nmanifest1=main00000001\r\nmanifest2=plus00000002\r\n", false},
+        {"a device", "pack=pack:CON\r\nmanifest1=main00000001\r\nmanifest2=plus00000002\r\n", false},
     };
     for (const auto& c : cases) {
         if (!c.installed) DeleteDirectoryTree(ForwardSlashes(GameFolder().substr(0, GameFolder().size() - 1)));

@@ -41,7 +41,7 @@ protected:
     DWORD Publish() {
         return RunBuiltProgram(L"kf_publish.exe", L"--game \"" + game_ + L".\" --out \"" + out_ +
                                                       L".\" --resinfover 1.0.0.7 --pack pack20261212 --manifest1 main00000001 "
-                                                      L"--manifest2 spec00000002 --special *.dat");
+                                                      L"--manifest2 plus00000002 --special *.dat");
     }
 
     void ExpectInstalledAsPublished() {
@@ -82,7 +82,7 @@ TEST_F(RoundTrip, PackageAndManifestsInstallTheSameFiles) {
     CreateDirectories(ClientFolder());
     Session().state.pendingManifests = 2;
     for (int index = 0; index < 2; ++index) {
-        const std::wstring name = ManifestPrefix(index) + TagOf(index == 0 ? L"main00000001" : L"spec00000002");
+        const std::wstring name = ManifestPrefix(index) + TagOf(index == 0 ? L"main00000001" : L"plus00000002");
         LoadFromDownload(ReadFileBytes(out_ + L"zuRelease\\" + name), app_.update->clientDir + name, index);
         ServeQueued(index);
     }

@@ -39,8 +39,8 @@ protected:
             writer.AddFile(static_cast<int16_t>(found - folders.begin()), ToAscii(path.substr(cut + 1)),
                            path == relative ? content : published);
         }
-        writer.Finish(folders, "main0001", ReadFileBytes(serverFolder_ + L"zuRelease\\zu.manifestmain0001"), "spec0002",
-                      ReadFileBytes(serverFolder_ + L"zuRelease\\zus.manifestspec0002"));
+        writer.Finish(folders, "main0001", ReadFileBytes(serverFolder_ + L"zuRelease\\zu.manifestmain0001"), "plus0002",
+                      ReadFileBytes(serverFolder_ + L"zuRelease\\zus.manifestplus0002"));
         WriteFileBytes(serverFolder_ + L"zuReleasePack\\zu.zippack0001", out.str());
     }
 
