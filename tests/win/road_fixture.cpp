@@ -14,6 +14,8 @@
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
+std::string HostName(const ::testing::TestParamInfo<Host>& info) { return info.param == Host::kNginx ? "nginx" : "operator"; }
+
 namespace {
 
 std::wstring OperatorRoot() {

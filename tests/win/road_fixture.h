@@ -24,6 +24,11 @@ struct PublishVersions {
 // The next version after the default one: every object's tag differs.
 PublishVersions SecondVersions();
 
+// The kinds of download host the road runs against: the reference operator, and nginx serving the same
+// published folder through the configuration an operator starts from.
+enum class Host { kOperator, kNginx };
+std::string HostName(const ::testing::TestParamInfo<Host>& info);
+
 class RoadTest : public ::testing::Test {
 protected:
     RoadTest();
@@ -43,6 +48,9 @@ protected:
     std::wstring LoginUrl(const std::string& extra) const;
     // From here on the download host is an nginx serving the same folder, instead of the reference operator.
     void DownloadFromNginx();
+    void DownloadFrom(Host host) {
+        if (host == Host::kNginx) DownloadFromNginx();
+    }
     // The download host's logged requests whose raw path contains `part`, oldest first (ServerRequests' shape).
     std::vector<Json::Value> DownloadRequests(const std::string& part) const;
     // Every published file is in the game folder as published (the other build's client aside).

@@ -46,21 +46,13 @@ protected:
     }
 };
 
-// The road's main cases against each kind of download host: the reference operator, and nginx serving the
-// same published folder through the configuration an operator starts from.
-enum class Host { kOperator, kNginx };
-
+// The road's main cases against each kind of download host.
 class RoadFrom : public Road, public ::testing::WithParamInterface<Host> {
 protected:
-    RoadFrom() {
-        if (GetParam() == Host::kNginx) DownloadFromNginx();
-    }
+    RoadFrom() { DownloadFrom(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Hosts, RoadFrom, ::testing::Values(Host::kOperator, Host::kNginx),
-                         [](const ::testing::TestParamInfo<Host>& info) {
-                             return info.param == Host::kNginx ? "nginx" : "operator";
-                         });
+INSTANTIATE_TEST_SUITE_P(Hosts, RoadFrom, ::testing::Values(Host::kOperator, Host::kNginx), HostName);
 
 TEST_P(RoadFrom, FirstInstallFromThePackageStartsTheClientWithItsCommandLine) {
     Publish(kGame, PublishVersions());

@@ -54,7 +54,7 @@ protected:
 
     std::vector<std::string> RequestedPaths() {
         std::vector<std::string> paths;
-        for (const auto& request : ServerRequests("/" + Marker() + "/")) paths.push_back(request["path"].asString());
+        for (const auto& request : DownloadRequests("/" + Marker() + "/")) paths.push_back(request["path"].asString());
         return paths;
     }
 
@@ -95,7 +95,15 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
-TEST_F(SignedRoad, WhatTheOperatorDidNotSignIsRefusedOnlyByALauncherWithItsKey) {
+// Tampered objects come from the download host, whichever kind it is.
+class SignedRoadFrom : public SignedRoad, public ::testing::WithParamInterface<Host> {
+protected:
+    SignedRoadFrom() { DownloadFrom(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SignedRoadFrom, ::testing::Values(Host::kOperator, Host::kNginx), HostName);
+
+TEST_P(SignedRoadFrom, WhatTheOperatorDidNotSignIsRefusedOnlyByALauncherWithItsKey) {
     Publish(kGame, PublishVersions());
     std::map<std::wstring, std::string> next = kGame;
     next[L"data\\a.txt"] = "hello again";
