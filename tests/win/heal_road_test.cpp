@@ -21,7 +21,7 @@ namespace {
 
 // A folder of its own ("gone"), both manifests (*.dat is special), a name outside ASCII, an empty file
 // and one large enough to be fetched through a file on disk.
-const std::map<std::wstring, std::string> kGame = {
+const std::map<std::wstring, std::string> kHealedGame = {
     {L"data\\a.txt", "hello"},
     {L"data\\sub\\empty.dat", ""},
     {L"data\\c.dat", std::string(7000, 'c')},
@@ -35,7 +35,7 @@ class HealRepair : public RoadTest {
 protected:
     // Installs the game, and the folder as that fresh install left it.
     std::map<std::wstring, std::string> Install() {
-        Publish(kGame, PublishVersions());
+        Publish(kHealedGame, PublishVersions());
         EXPECT_TRUE(RunUpdate(LoginUrl("&miniver=pack00000001")));
         return FolderContents(GameFolder());
     }
@@ -86,7 +86,7 @@ TEST_F(HealRepair, FetchesExactlyTheDamagedAndMissingFilesAndEndsAsAFreshInstall
     bool namedOnTheLine = false;
     for (const wchar_t* relative :
          {L"data\\a.txt", L"res\\big.bin", L"中文目录\\图片.png", L"data\\c.dat", L"gone\\only.txt"}) {
-        const std::string tag = TagOfContent(kGame.at(relative));
+        const std::string tag = TagOfContent(kHealedGame.at(relative));
         const std::wstring name = std::wstring(relative).substr(std::wstring(relative).rfind(L'\\') + 1);
         namedOnTheLine |= app_->formLogin.statusText == name + Wide(tag);
         EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
@@ -108,7 +108,7 @@ TEST_F(HealRepair, FetchesExactlyTheDamagedAndMissingFilesAndEndsAsAFreshInstall
 TEST_F(HealRepair, TheButtonOfALaterStartHealsFromTheHostsTheGameLoginUsed) {
     const auto fresh = Install();
     WriteFileBytes(GameFolder() + L"data\\a.txt", "HELLO");
-    const std::string tag = TagOfContent(kGame.at(L"data\\a.txt"));
+    const std::string tag = TagOfContent(kHealedGame.at(L"data\\a.txt"));
     const auto expectHealedByOneFetch = [&] {
         EXPECT_TRUE(FolderContents(GameFolder()) == fresh);
         const auto paths = RequestedSinceRepair();

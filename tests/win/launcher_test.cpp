@@ -64,8 +64,6 @@ protected:
     std::unique_ptr<CGlobalModule> app_;
 };
 
-bool IsTopMost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
-
 TEST_F(Launcher, NormalStartShowsBothFormsOffScreenWithoutTaskbarButtonsUntilThePageDecides) {
     CGlobalModule& app = StartWith(L"");
     ShowLauncherForms();

@@ -24,19 +24,11 @@
 namespace {
 
 constexpr wchar_t kNetworkError[] = L"检测到您的网络异常，点击这里重试！";
-constexpr wchar_t kClass[] = L"KivoFerryTest";
+constexpr wchar_t kLoginClass[] = L"KivoFerryTest";
 
-std::vector<std::wstring> g_opened;
+std::vector<std::wstring> g_loginOpened;
 
-void RecordOpened(const std::wstring& url) { g_opened.push_back(url); }
-
-RECT WindowRect(HWND window) {
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    return frame;
-}
-
-bool IsTopMost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+void RecordOpened(const std::wstring& url) { g_loginOpened.push_back(url); }
 
 bool IsAbove(HWND window, HWND below) {
     for (HWND next = GetWindow(window, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT))
@@ -74,9 +66,9 @@ protected:
         app_ = std::make_unique<CGlobalModule>(setup);
         app_->settings.instance = GetModuleHandleW(nullptr);
         wcscpy(app_->settings.title, L"Kivo游戏微端");
-        wcscpy(app_->settings.windowClass, kClass);
+        wcscpy(app_->settings.windowClass, kLoginClass);
         RegisterWindowClass();
-        g_opened.clear();
+        g_loginOpened.clear();
         SetBrowserOpenerForTesting(&RecordOpened);
         ShowLauncherForms();
         // Beside the form, the test hears what the login view reports.
@@ -86,7 +78,7 @@ protected:
     }
 
     void TearDown() override {
-        if (app_) EndLauncher(app_, kClass);
+        if (app_) EndLauncher(app_, kLoginClass);
     }
 
     void OnViewNotify(unsigned code, uintptr_t, intptr_t) { heard_.push_back(code); }
@@ -353,9 +345,9 @@ TEST_F(LoginForm, ExeLinksOpenInTheSystemBrowserAndTheLoginPageStays) {
     const std::string marker = UniqueMarker();
     const std::wstring url = OperatorUrl(L"/files/setup.exe?") + std::wstring(marker.begin(), marker.end());
     Form().view.Navigate(url);
-    ASSERT_TRUE(PumpUntil([&] { return !g_opened.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !g_loginOpened.empty(); }));
     PumpAWhile();
-    EXPECT_EQ(g_opened, std::vector<std::wstring>{url});
+    EXPECT_EQ(g_loginOpened, std::vector<std::wstring>{url});
     EXPECT_TRUE(ServerRequests(marker).empty()) << "the view never loads it";
     EXPECT_EQ(app_->formThirdLogin, nullptr);
 }
@@ -371,7 +363,7 @@ TEST_F(LoginForm, ASocialAccountLinkInANewWindowOpensTheSocialAccountWindowInste
             return app_->formThirdLogin && app_->formThirdLogin->GetHwnd() != previous &&
                    IsWindowVisible(app_->formThirdLogin->GetHwnd());
         })) << otype;
-        EXPECT_TRUE(g_opened.empty());
+        EXPECT_TRUE(g_loginOpened.empty());
         EXPECT_EQ(Form().otype, otype);
         EXPECT_EQ(Form().serverId, L"9");
         EXPECT_EQ(Form().thirdLoginUrl, url);
@@ -416,7 +408,7 @@ TEST_F(LoginForm, NeitherAFrameNorAForeignPageStartsAnUpdateRepairsOrOpensAnythi
     PumpAWhile();
     EXPECT_TRUE(ServerRequests("/" + marker + "/").empty()) << "nothing was fetched from the named hosts";
     EXPECT_TRUE(FileExists(app_->update->gameDir + L"keep.txt")) << "the game folder is still there";
-    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(g_loginOpened.empty());
     EXPECT_EQ(app_->formThirdLogin, nullptr);
     for (unsigned code : {WN_OPEN_EXTERNAL, WN_GAME_LOGIN, WN_GAME_LOGIN_DEBUG, WN_REPAIR}) EXPECT_EQ(Heard(code), 0u);
     EXPECT_TRUE(boxes_.Shown().empty());

@@ -118,6 +118,10 @@ private:
     RECT saved_{};
 };
 
+// A window's frame in screen coordinates, and whether it is in the top-most band.
+RECT WindowRect(HWND window);
+bool IsTopMost(HWND window);
+
 // A window class of this program that leaves every message to `procedure`.
 void RegisterTestWindowClass(const wchar_t* name, WNDPROC procedure = DefWindowProcW);
 
