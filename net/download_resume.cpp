@@ -67,7 +67,9 @@ int64_t BodyOffset(const DownloadTask& task, HINTERNET request, DWORD status, DW
     const std::string validator =
         ChooseValidator(QueryText(request, HTTP_QUERY_ETAG), QueryText(request, HTTP_QUERY_LAST_MODIFIED));
     if (status == HTTP_STATUS_PARTIAL_CONTENT) {
-        if (kept.usable && ContinuesBody(kept.record, kept.bytes, QueryText(request, HTTP_QUERY_CONTENT_RANGE), validator))
+        // The body must be exactly the rest its Content-Range names, or the file would outgrow the object.
+        if (kept.usable && contentLength == kept.record.total - kept.bytes &&
+            ContinuesBody(kept.record, kept.bytes, QueryText(request, HTTP_QUERY_CONTENT_RANGE), validator))
             return static_cast<int64_t>(kept.bytes);
         ForgetKeptBody(task);
         return -1;

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "base/core/edge_guard.h"
@@ -11,7 +10,6 @@
 #include "base/log.h"
 #include "update/core/content_digest.h"
 #include "update/core/heal_plan.h"
-#include "update/core/sha256.h"
 #include "update/disk_space.h"
 #include "update/file_io.h"
 #include "update/manifest_file.h"
@@ -19,8 +17,6 @@
 #include "update/update_ui.h"
 
 namespace {
-
-constexpr size_t kPiece = 1 << 20;
 
 enum class Check { Whole, Damaged, Stopped };
 
@@ -48,22 +44,19 @@ private:
 
 // Whether the file at `item`'s place has its size and one of its digests; read in pieces, and left at
 // once when the launcher is leaving.
-Check CheckFile(const HealItem& item, std::string& piece, CheckProgress& progress) {
+Check CheckFile(const HealItem& item, CheckProgress& progress) {
     FileSource source(Session().gameDir + item.entry->relativePath);
     if (!source.IsOpen() || source.Size() != item.entry->size) {
         progress.Advance(item.entry->size, *item.entry);
         return Check::Damaged;
     }
-    Sha256 hash;
-    for (uint64_t at = 0; at < source.Size();) {
-        if (Session().host.ShuttingDown()) return Check::Stopped;
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(kPiece, source.Size() - at));
-        if (!source.ReadAt(at, &piece[0], count)) return Check::Damaged;
-        hash.Update(piece.data(), count);
-        at += count;
+    bool stopped = false;
+    const std::string hex = SourceDigest(source, [&](size_t count) {
         progress.Advance(count, *item.entry);
-    }
-    const std::string hex = hash.HexDigest();
+        stopped = Session().host.ShuttingDown();
+        return !stopped;
+    });
+    if (stopped) return Check::Stopped;
     for (const std::wstring& digest : item.digests)
         if (DigestMatches(digest, hex)) return Check::Whole;
     return Check::Damaged;
@@ -113,9 +106,8 @@ void CheckThenFetch(const std::vector<HealItem>& plan) {
     for (int i = 0; i < 2; ++i) DeleteManifestFiles(ManifestPrefix(i));
     Damaged damaged;
     CheckProgress progress(plan);
-    std::string piece(kPiece, '\0');
     for (const HealItem& item : plan) {
-        const Check check = CheckFile(item, piece, progress);
+        const Check check = CheckFile(item, progress);
         if (check == Check::Stopped) return EndHeal(L"repair: stopped, the launcher is leaving");
         if (check == Check::Damaged) damaged[item.index].push_back(item.entry);
     }

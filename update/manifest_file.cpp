@@ -27,6 +27,11 @@ namespace {
 
 const wchar_t kFetchMark[] = L".kfdl";
 
+class DiscardedOutput : public InflateOutput {
+public:
+    bool Write(const void*, size_t) override { return true; }
+};
+
 Failure InflateFailure(const std::wstring& path, int error) { return FailWithCode(path, error, L"解压文件失败"); }
 
 // Inflates and parses a whole container.
@@ -79,7 +84,14 @@ bool ManifestFile::LoadFromFile(const std::wstring& filePath) {
     return Reported(ParseContainer(raw, filePath, payload));
 }
 
-std::wstring FetchPath(const std::wstring& target, const std::wstring& tag) { return target + kFetchMark + tag; }
+// The tag comes from the server's hash text: only letters and digits of it reach the file name, so it can
+// name no other folder, stream or fetch mark.
+std::wstring FetchPath(const std::wstring& target, const std::wstring& tag) {
+    std::wstring plain = tag;
+    for (wchar_t& c : plain)
+        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'))) c = L'_';
+    return target + kFetchMark + plain;
+}
 
 std::wstring TargetOfFetch(const std::wstring& path) {
     const size_t mark = path.rfind(kFetchMark);
@@ -96,8 +108,11 @@ bool ManifestFile::Accepts(const std::string& body, const std::wstring& targetPa
     if (targetPath.compare(0, gameDir.size(), gameDir) != 0) return true;
     const auto found = digests.find(LandingKey(targetPath.substr(gameDir.size())));
     if (found == digests.end()) return true;
-    std::string content;
-    if (InflateContainer(body, content) == Z_OK && ContentMatches(found->second, content)) return true;
+    // Hashed as it inflates, nothing kept: the body is written once it is accepted.
+    DiscardedOutput nothing;
+    DigestingOutput digesting(nothing);
+    ViewSource source(body.data(), body.size());
+    if (InflateContainerTo(source, digesting) == Z_OK && DigestMatches(found->second, digesting.HexDigest())) return true;
     Log(L"refused: " + targetPath + L" is not what its manifest publishes");
     return false;
 }

@@ -2,13 +2,12 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cwchar>
-#include <vector>
 
 #include "base/core/text.h"
 #include "base/log.h"
 #include "net/download_tags.h"
+#include "update/core/content_digest.h"
 #include "update/core/sha256.h"
 #include "update/core/signature.h"
 #include "update/file_io.h"
@@ -101,15 +100,7 @@ bool TakeSignedObject(const DownloadTask& signatureTask, int result, DownloadTas
 
 bool FileSignatureHolds(const std::wstring& path, const std::string& signature) {
     FileSource source(path);
-    if (!source.IsOpen()) return false;
-    Sha256 hash;
-    std::vector<char> piece(1 << 20);
-    for (uint64_t offset = 0; offset < source.Size(); offset += piece.size()) {
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(piece.size(), source.Size() - offset));
-        if (!source.ReadAt(offset, piece.data(), count)) return false;
-        hash.Update(piece.data(), count);
-    }
-    return HoldsFor(BytesOfHex(hash.HexDigest()), signature);
+    return source.IsOpen() && HoldsFor(BytesOfHex(SourceDigest(source)), signature);
 }
 
 bool SignatureHolds(const std::string& bytes, const std::string& signature) {

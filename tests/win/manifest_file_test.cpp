@@ -17,6 +17,25 @@ using ManifestFlow = UpdateTest;
 const std::vector<ManifestRecord> kRemote = {
     {"b.bin", "hash-b-0002", 20, 0}, {"a.txt", "hash-a-0001", 10, 1}, {"c.dat", "hash-c-0003", 30, 1}};
 
+// A large entry is fetched beside its target under a tag cut from the server's hash text: whatever that
+// text holds, the fetch stays beside the target and leads back to it.
+TEST(FetchPath, TheServersTagNamesNoOtherFolderStreamOrMark) {
+    const std::wstring target = L"C:\\game\\big.pak";
+    const struct {
+        const wchar_t* tag;
+        const wchar_t* path;
+    } cases[] = {
+        {L"ab12CD34", L"C:\\game\\big.pak.kfdlab12CD34"},
+        {L"\\..\\..\\x", L"C:\\game\\big.pak.kfdl_______x"},
+        {L"../../x/", L"C:\\game\\big.pak.kfdl______x_"},
+        {L":s.kfdl", L"C:\\game\\big.pak.kfdl_s_kfdl"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FetchPath(target, c.tag), c.path) << c.tag;
+        EXPECT_EQ(TargetOfFetch(FetchPath(target, c.tag)), target) << c.tag;
+    }
+}
+
 TEST_F(ManifestFlow, WithoutALocalManifestEveryEntryIsFetchedInNameOrder) {
     const std::wstring localPath = app_.update->clientDir + L"zu.manifestnew12345";
     LoadFromDownload(ManifestContainer({"data", "data/sub"}, kRemote, 777), localPath, 0);

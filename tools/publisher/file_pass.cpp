@@ -66,6 +66,10 @@ bool CompressInto(std::ofstream& container, const GameFile& file, Progress* prog
     }
     if (!finished) return false;
     outcome.hash = hash.HexDigest();
+    if (outcome.hash.empty()) {  // the system could not hash: a payload without its digest is never written
+        outcome.error = Shown(file.source) + ": cannot compute its SHA-256";
+        return false;
+    }
     outcome.size = static_cast<uint32_t>(read);
     outcome.compressedLength = static_cast<uint32_t>(deflater.Out());
     const std::string header = ContainerHeader(read, deflater.Out());

@@ -1,5 +1,8 @@
 #include "update/core/content_digest.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "update/core/sha256.h"
 
 namespace {
@@ -26,6 +29,19 @@ bool DigestMatches(const std::wstring& hash, const std::string& hexDigest) {
     for (size_t i = 0; i < hash.size(); ++i)
         if (Lower(hash[i]) != static_cast<wchar_t>(hexDigest[i])) return false;
     return true;
+}
+
+std::string SourceDigest(ByteSource& source, const std::function<bool(size_t)>& piece) {
+    Sha256 hash;
+    std::vector<char> buffer(static_cast<size_t>(std::min<uint64_t>(source.Size(), 1 << 20)));
+    for (uint64_t at = 0; at < source.Size();) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), source.Size() - at));
+        if (!source.ReadAt(at, buffer.data(), count)) return std::string();
+        hash.Update(buffer.data(), count);
+        at += count;
+        if (piece && !piece(count)) return std::string();
+    }
+    return hash.HexDigest();
 }
 
 std::wstring LandingKey(const std::wstring& relativePath) {

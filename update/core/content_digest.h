@@ -2,9 +2,11 @@
 // every file it installs against such a text. Any other hash text is only a version name.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
+#include "update/core/package_format.h"
 #include "update/core/sha256.h"
 #include "update/core/stream_inflate.h"
 
@@ -17,6 +19,10 @@ bool ContentMatches(const std::wstring& hash, const std::string& content);
 // Whether a computed digest (lower-case hexadecimal; empty when the system could not hash) is the one a
 // content-digest `hash` names.
 bool DigestMatches(const std::wstring& hash, const std::string& hexDigest);
+
+// The SHA-256 of all `source` holds, read in pieces of up to 1 MiB; after each, `piece` hears its size and
+// may stop the reading. Empty when stopped, when a read fails or when the system could not hash.
+std::string SourceDigest(ByteSource& source, const std::function<bool(size_t)>& piece = nullptr);
 
 // Where a file lands below the game folder, spelt one way: the manifests join folder and name with "\",
 // the package joins them as they are (its folders end in "/").
