@@ -32,11 +32,23 @@ std::string TagText(const std::string& version) {
     return std::string(tag.begin(), tag.end());
 }
 
-// Every plain file below `folder`, when it exists.
-void AddFilesBelow(const fs::path& folder, std::vector<fs::path>& objects) {
+// Every plain file below `folder`, when it exists; false when it cannot be read whole, since a file left
+// out would go unsigned.
+bool AddFilesBelow(const fs::path& folder, std::vector<fs::path>& objects) {
     std::error_code error;
+    if (!fs::exists(folder, error)) return !error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file() && it->path().extension() != ".sig") objects.push_back(it->path());
+        if (it->is_regular_file(error) && it->path().extension() != ".sig") objects.push_back(it->path());
+    return !error;
+}
+
+// At most `limit` bytes of a small file (a key, a signature): a large or endless one is never read whole.
+bool ReadSmall(const fs::path& path, size_t limit, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    text.assign(limit, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(limit));
+    text.resize(static_cast<size_t>(file.gcount()));
+    return file.is_open();
 }
 
 bool SignObject(const std::string& privateKey, const fs::path& object, Staging& staging, std::string& error) {
@@ -64,8 +76,8 @@ bool CopyUpgrader(const fs::path& from, const fs::path& out, Staging& staging, s
 }  // namespace
 
 bool ReadKeyFile(const fs::path& path, size_t bytes, std::string& key, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    ReadSmall(path, 4096, text);
     key = BytesOfHex(Trimmed(text));
     if (key.size() == bytes) return true;
     error = Shown(path) + " holds no key of " + std::to_string(bytes) + " bytes in hexadecimal";
@@ -111,10 +123,13 @@ bool SignedObjects(const fs::path& root, const fs::path& miniver, bool debug, st
     const fs::path client = root / (debug ? "zuDebug" : "zuRelease");
     objects = {client / ("zu.manifest" + TagText(versions.manifest1)), client / ("zus.manifest" + TagText(versions.manifest2)),
                root / (debug ? "zuDebugPack" : "zuReleasePack") / ("zu.zip" + TagText(versions.pack)), miniver};
-    AddFilesBelow(root / "js", objects);
+    if (!AddFilesBelow(root / "js", objects)) {
+        error = "cannot list every file below " + Shown(root / "js");
+        return false;
+    }
     for (const fs::path& single : {root / "swf" / "config_as" / "betaVer.txt", root / "Kivo" / "dusk" / "official" / "app.ini",
                                    UpgraderPath(root)})
-        if (fs::is_regular_file(single)) objects.push_back(single);
+        if (std::error_code ignored; fs::is_regular_file(single, ignored)) objects.push_back(single);
     return true;
 }
 
@@ -134,9 +149,8 @@ bool SignTree(const SignOptions& options, std::string& error) {
 void CheckSignatures(const std::vector<fs::path>& objects, const std::string& publicKey,
                      std::vector<std::string>& problems) {
     for (const fs::path& object : objects) {
-        std::ifstream file(WithSig(object), std::ios::binary);
-        const std::string signature((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (!file.is_open()) problems.push_back(Shown(WithSig(object)) + ": missing");
+        std::string signature;  // one byte more than a signature's, so a longer file does not pass as one
+        if (!ReadSmall(WithSig(object), kSignatureBytes + 1, signature)) problems.push_back(Shown(WithSig(object)) + ": missing");
         else if (!VerifyDigest(publicKey, FileDigest(object), signature))
             problems.push_back(Shown(WithSig(object)) + ": not the key's signature of its object");
     }
