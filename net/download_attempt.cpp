@@ -162,18 +162,17 @@ int DownloadWorker::Download(DownloadTask& task) {
 
 int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD contentLength, uint64_t offset) {
     UniqueFile file;
+    task.bodyBytes = offset;
     if (task.toMemory) {
         // A retry starts the body afresh, never after a partial copy.
         task.memoryBody.clear();
         if (contentLength > kMaxMemoryBody) return DL_WRITE_FAILED;
     } else {
-        task.bodyBytes = offset;
         if (task.callback && task.callback(&task, DL_EVENT_BODY, 0, 0) != 0) return DL_REFUSED;
         file = OpenTarget(task.savePath, offset);
         if (!file) return Failed(task, DL_FILE_CREATE_FAILED);
     }
     DWORD remaining = contentLength;
-    task.bodyBytes = offset;
     while (remaining > 0) {
         if (Stopping()) return DL_STOPPED;
         DWORD read = 0;

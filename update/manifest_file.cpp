@@ -99,8 +99,7 @@ std::wstring TargetOfFetch(const std::wstring& path) {
 }
 
 void ManifestFile::IndexDigests() {
-    for (const auto& [name, entry] : payload.entries)
-        if (IsContentDigest(entry.hash)) digests[LandingKey(entry.relativePath)] = entry.hash;
+    AddDigests(payload, digests);
 }
 
 bool ManifestFile::Accepts(const std::string& body, const std::wstring& targetPath) const {

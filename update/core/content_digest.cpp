@@ -44,6 +44,11 @@ std::string SourceDigest(ByteSource& source, const std::function<bool(size_t)>& 
     return hash.HexDigest();
 }
 
+void AddDigests(const ManifestPayload& manifest, DigestIndex& index) {
+    for (const auto& [name, entry] : manifest.entries)
+        if (IsContentDigest(entry.hash)) index[LandingKey(entry.relativePath)] = entry.hash;
+}
+
 std::wstring LandingKey(const std::wstring& relativePath) {
     std::wstring key;
     for (wchar_t c : relativePath) {

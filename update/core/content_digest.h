@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "update/core/manifest_format.h"
 #include "update/core/package_format.h"
 #include "update/core/sha256.h"
 #include "update/core/stream_inflate.h"
@@ -30,6 +31,8 @@ std::wstring LandingKey(const std::wstring& relativePath);
 
 // The hash texts of the files a manifest or package may install, by LandingKey.
 using DigestIndex = std::map<std::wstring, std::wstring>;
+// Adds the entries of `manifest` whose hash texts are digests.
+void AddDigests(const ManifestPayload& manifest, DigestIndex& index);
 
 // Hands inflated bytes on to `out` and hashes them on the way, so a file is checked before it is put in place.
 class DigestingOutput : public InflateOutput {

@@ -40,8 +40,7 @@ Failure PackageWalk::ReadDigests(int recordCount) {
         ManifestPayload manifest;
         if (!ReadManifestBlob(scan, tag, container)) return Corrupt();
         if (InflateContainer(container, bytes) != Z_OK || !ParseManifestPayload(bytes, manifest, problem)) continue;
-        for (const auto& [name, entry] : manifest.entries)
-            if (IsContentDigest(entry.hash)) digests_[LandingKey(entry.relativePath)] = entry.hash;
+        AddDigests(manifest, digests_);
     }
     return Failure();
 }
