@@ -28,13 +28,12 @@ namespace {
 
 const wchar_t kManifestNotCreated[] = L"创建manifest文件失败";
 
-// Creates what the walk finds in the game folder; the records themselves are moved there from their stage.
+// Stores the package's manifests; its records and folders are moved and made by the stage.
 class InstallSink : public PackageSink {
 public:
     Failure OnFolders(const std::vector<std::wstring>& folders) override {
         Session().packageFolders = folders;
         CreateDirectories(Session().gameDir);
-        for (const auto& folder : folders) CreateDirectories(Session().gameDir + folder);
         return Failure();
     }
 

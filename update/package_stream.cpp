@@ -20,12 +20,12 @@ const wchar_t kNotCreated[] = L"创建文件失败,检查是否游戏运行中";
 
 Failure Leaving() { return Fail(L"unpacking stopped: the launcher is leaving", L""); }
 
-// A record's content, written straight under "<offset>" (a rename costs more than the write of a small
-// file); it counts as staged once its line is in the index, which is written after the file is complete.
+// A record's content, written straight under its staged path (a rename costs more than the write of a
+// small file); it counts as staged once its line is in the index, which is written after the file is complete.
 class StagedFile : public StagedOutput {
 public:
-    StagedFile(StagedRecords& records, std::wstring path, uint64_t dataOffset)
-        : records_(records), path_(std::move(path)), dataOffset_(dataOffset) {}
+    StagedFile(StagedRecords& records, std::wstring path, const PackageRecord& record)
+        : records_(records), path_(std::move(path)), record_(record) {}
 
     Failure Open() {
         file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -38,7 +38,7 @@ public:
     Failure WriteFailure() const override { return Result(error_); }
     Failure Commit(const std::string& hexDigest) override {
         file_.reset();
-        return records_.Add(dataOffset_, hexDigest);
+        return records_.Add(record_, hexDigest);
     }
 
 private:
@@ -48,7 +48,7 @@ private:
 
     StagedRecords& records_;
     const std::wstring path_;
-    const uint64_t dataOffset_;
+    const PackageRecord record_;
     UniqueFile file_;
     unsigned long error_ = 0;
 };
@@ -65,63 +65,108 @@ std::string ReadStamp(const std::wstring& path) {
 std::wstring StagingFolderOf(const std::wstring& packagePath) { return packagePath + L".staged/"; }
 
 StagedRecords::StagedRecords(std::wstring folder) : folder_(std::move(folder)) {
-    std::set<std::wstring> files;
-    ForEachEntry(folder_, [&](const std::wstring& name, unsigned long) {
-        files.insert(name);
+    // A record already moved to its place has no file here any more.
+    ForEachEntry(folder_, [&](const std::wstring& name, unsigned long attributes) {
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) present_.insert(name);
+        else ForEachEntry(folder_ + name, [&](const std::wstring& inner, unsigned long) {
+            present_.insert(name + L"/" + inner);
+            return true;
+        });
         return true;
     });
-    // A line cut short by a kill does not parse; a record already moved to its place has no file.
+    // A line cut short by a kill does not parse.
     FileSource index(folder_ + kIndexName);
     std::string text(static_cast<size_t>(index.Size() < kMaxIndexBytes ? index.Size() : 0), '\0');
     if (!text.empty() && !index.ReadAt(0, &text[0], text.size())) text.clear();
     for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
         uint64_t offset = 0;
         std::string digest;
-        if (ParseStagedName(std::wstring(text.begin() + at, text.begin() + end), offset, digest) &&
-            files.count(std::to_wstring(offset)))
-            staged_[offset] = digest;
+        if (ParseStagedName(std::wstring(text.begin() + at, text.begin() + end), offset, digest)) staged_[offset] = digest;
     }
 }
 
-Failure StagedRecords::Add(uint64_t dataOffset, const std::string& hexDigest) {
-    const std::wstring name = StagedName(dataOffset, hexDigest);
+Failure StagedRecords::Add(const PackageRecord& record, const std::string& hexDigest) {
+    const std::wstring name = StagedName(record.dataOffset, hexDigest);
     const std::string line = std::string(name.begin(), name.end()) + "\n";
     if (!index_)
         index_.reset(CreateFileW((folder_ + kIndexName).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                  0, nullptr));
     const unsigned long error = index_ ? WriteAll(index_.get(), line.data(), line.size()) : GetLastError();
     if (error != 0) return FailWithCode(folder_ + kIndexName, 0, kNotCreated, error);
-    staged_[dataOffset] = hexDigest;
+    staged_[record.dataOffset] = hexDigest;
+    present_.insert(StagedPath(record));
     return Failure();
 }
 
-bool StagedRecords::Find(uint64_t dataOffset, std::string& hexDigest) const {
-    const auto found = staged_.find(dataOffset);
-    if (found == staged_.end()) return false;
+bool StagedRecords::Find(const PackageRecord& record, std::string& hexDigest) const {
+    const auto found = staged_.find(record.dataOffset);
+    if (found == staged_.end() || !present_.count(StagedPath(record))) return false;
     hexDigest = found->second;
     return true;
 }
 
-Failure StagedRecords::Open(uint64_t dataOffset, std::unique_ptr<StagedOutput>& out) {
+Failure StagedRecords::Open(const PackageRecord& record, std::unique_ptr<StagedOutput>& out) {
     if (Session().host.ShuttingDown()) return Leaving();
-    auto file = std::make_unique<StagedFile>(*this, folder_ + std::to_wstring(dataOffset), dataOffset);
+    const std::wstring path = StagedPath(record);
+    const size_t slash = path.find(L'/');
+    if (slash != std::wstring::npos && made_.insert(path.substr(0, slash)).second)
+        CreateDirectoryW((folder_ + path.substr(0, slash)).c_str(), nullptr);
+    auto file = std::make_unique<StagedFile>(*this, folder_ + path, record);
     const Failure failure = file->Open();
     if (failure.Failed()) return failure;
     out = std::move(file);
     return Failure();
 }
 
-Failure StagedRecords::Place(uint64_t dataOffset, const std::wstring& folder, const std::wstring& name) {
+namespace {
+
+bool Missing(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+bool StagedRecords::MoveFolder(int index, const std::wstring& folder) {
+    // `folder` is a normalized text below the top: "a/b/".
+    const std::wstring landing = folder.substr(0, folder.size() - 1);
+    const std::wstring target = Session().gameDir + landing;
+    if (!Missing(target)) return false;
+    const size_t parent = landing.find_last_of(L'/');
+    CreateDirectories(Session().gameDir + (parent == std::wstring::npos ? L"" : landing.substr(0, parent + 1)));
+    // Anything in the way (a scanner holding a staged file open) leaves the records to be moved one by one.
+    return MoveFileExW((folder_ + L"d" + std::to_wstring(index)).c_str(), target.c_str(), 0) != FALSE;
+}
+
+Failure StagedRecords::PlaceFile(const Placement& placement) {
     // Leaving ends the placing between two files; the next start places them again, since the
     // package's manifests come last.
     if (Session().host.ShuttingDown()) return Leaving();
-    const std::wstring staged = folder_ + std::to_wstring(dataOffset), target = Session().gameDir + folder + name;
+    const std::wstring staged = folder_ + StagedPath(placement.record);
+    const std::wstring target = Session().gameDir + placement.folder + placement.record.name;
     // The folders were made from the folder table; one removed since is made again.
     bool moved = MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!moved && GetLastError() == ERROR_PATH_NOT_FOUND && CreateDirectories(Session().gameDir + folder))
+    if (!moved && GetLastError() == ERROR_PATH_NOT_FOUND && CreateDirectories(Session().gameDir + placement.folder))
         moved = MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
     if (!moved) return FailWithCode(target, 0, kNotCreated, GetLastError());
-    staged_.erase(dataOffset);
+    return Failure();
+}
+
+Failure StagedRecords::Place(const std::vector<Placement>& placements, const std::vector<std::wstring>& folders) {
+    std::set<int> moved;
+    for (int index : FoldersToMoveWhole(placements, folders)) {
+        if (Session().host.ShuttingDown()) return Leaving();
+        if (MoveFolder(index, folders[static_cast<size_t>(index)])) moved.insert(index);
+    }
+    for (const auto& placement : placements) {
+        if (moved.count(placement.record.folderIndex)) continue;
+        const Failure failure = PlaceFile(placement);
+        if (failure.Failed()) return failure;
+    }
+    for (const auto& folder : folders) CreateDirectories(Session().gameDir + folder);
+    staged_.clear();
+    present_.clear();
     return Failure();
 }
 
@@ -134,18 +179,25 @@ bool ArrivingSource::ReadAt(uint64_t offset, void* out, size_t count) {
     if (offset > total_ || count > total_ - offset) return false;
     {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return ended_ || offset + count <= available_; });
+        if (!ended_ && offset + count > available_) {
+            wanted_ = offset + count;
+            changed_.wait(hold, [&] { return ended_ || offset + count <= available_; });
+            wanted_ = 0;
+        }
         if (offset + count > available_) return false;
     }
     return file_ && ReadFileAt(file_.get(), offset, out, count);
 }
 
 void ArrivingSource::Arrived(uint64_t available) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
         available_ = available;
+        wake = wanted_ != 0 && available_ >= wanted_;
     }
-    changed_.notify_all();
+    // The body arrives in small chunks: the reader wakes only once what it waits for is in.
+    if (wake) changed_.notify_all();
 }
 
 void ArrivingSource::End(bool whole) {

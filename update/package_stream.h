@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/unique_handle.h"
 #include "update/core/package_format.h"
@@ -20,21 +22,29 @@
 std::wstring StagingFolderOf(const std::wstring& packagePath);
 
 // The records staged in a staging folder, as its index and files show when it is made and as staged since.
-// Placing moves a
-// record's file to the game folder; failures read "<path>,0" ("创建文件失败,检查是否游戏运行中"), and
+// Placing moves a staged folder whole to where nothing is yet, and any other record's file on its own;
+// failures read "<path>,0" ("创建文件失败,检查是否游戏运行中"), and
 // leaving the launcher stops staging and placing between two records.
 class StagedRecords : public RecordStage {
 public:
     explicit StagedRecords(std::wstring folder);
-    bool Find(uint64_t dataOffset, std::string& hexDigest) const override;
-    Failure Open(uint64_t dataOffset, std::unique_ptr<StagedOutput>& out) override;
-    Failure Place(uint64_t dataOffset, const std::wstring& folder, const std::wstring& name) override;
-    // Keeps the record's complete file ("<offset>") as staged: a line "<offset>-<digest>" in the index.
-    Failure Add(uint64_t dataOffset, const std::string& hexDigest);
+
+    bool Find(const PackageRecord& record, std::string& hexDigest) const override;
+    Failure Open(const PackageRecord& record, std::unique_ptr<StagedOutput>& out) override;
+    Failure Place(const std::vector<Placement>& placements, const std::vector<std::wstring>& folders) override;
+    // Keeps the record's complete file as staged: a line "<offset>-<digest>" in the index.
+    Failure Add(const PackageRecord& record, const std::string& hexDigest);
 
 private:
+    // Moves the staged folder of the folder table's entry `index` to `folder` below the game folder when
+    // nothing is there yet; false when it stays.
+    bool MoveFolder(int index, const std::wstring& folder);
+    Failure PlaceFile(const Placement& placement);
+
     const std::wstring folder_;
-    std::map<uint64_t, std::string> staged_;
+    std::map<uint64_t, std::string> staged_;  // digests by data offset, as the index lists them
+    std::set<std::wstring> present_;         // the staged paths that have a file
+    std::set<std::wstring> made_;            // the staged folders made by this instance
     UniqueFile index_;
 };
 
@@ -56,6 +66,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     uint64_t available_;
+    uint64_t wanted_ = 0;  // where a waiting read ends; 0 when none waits
     bool ended_ = false;
 };
 

@@ -21,20 +21,22 @@ public:
         std::string content, digest;
     };
 
-    bool Find(uint64_t dataOffset, std::string& hexDigest) const override {
-        const auto found = staged.find(dataOffset);
+    bool Find(const PackageRecord& record, std::string& hexDigest) const override {
+        const auto found = staged.find(record.dataOffset);
         if (found == staged.end()) return false;
         hexDigest = found->second.digest;
         return true;
     }
-    Failure Open(uint64_t dataOffset, std::unique_ptr<StagedOutput>& out) override {
+    Failure Open(const PackageRecord& record, std::unique_ptr<StagedOutput>& out) override {
         ++opened;
-        out = std::make_unique<Output>(*this, dataOffset);
+        out = std::make_unique<Output>(*this, record.dataOffset);
         return Failure();
     }
-    Failure Place(uint64_t dataOffset, const std::wstring& folder, const std::wstring& name) override {
-        placed.emplace_back(folder + name, staged.at(dataOffset).content);
-        staged.erase(dataOffset);
+    Failure Place(const std::vector<Placement>& placements, const std::vector<std::wstring>&) override {
+        for (const auto& placement : placements) {
+            placed.emplace_back(placement.folder + placement.record.name, staged.at(placement.record.dataOffset).content);
+            staged.erase(placement.record.dataOffset);
+        }
         return Failure();
     }
 
@@ -126,7 +128,7 @@ TEST(RecordStage, AfterACutOnlyTheRecordsNotYetStagedAreInflatedAndAllArePlaced)
     }
 }
 
-TEST(RecordStage, NothingIsPlacedPastAStagedRecordThatIsNotWhatTheManifestsPublish) {
+TEST(RecordStage, NothingIsPlacedWhenAStagedRecordIsNotWhatTheManifestsPublish) {
     const std::string whole = DigestedPackage();
     const std::vector<uint64_t> offsets = DataOffsets(whole);
     ASSERT_EQ(offsets.size(), 3u);
@@ -146,7 +148,7 @@ TEST(RecordStage, NothingIsPlacedPastAStagedRecordThatIsNotWhatTheManifestsPubli
         else stage.staged[offsets[1]] = {"other", Sha256Hex("other")};
         Manifests sink;
         EXPECT_EQ(PlaceStagedRecords(source, sink, stage, L"p.pkg").what, c.failure) << c.what;
-        ASSERT_EQ(stage.placed.size(), 1u) << c.what;
+        EXPECT_TRUE(stage.placed.empty()) << c.what << ": not even the records before it";
         EXPECT_TRUE(sink.containers[0].empty()) << c.what << ": the manifests come only after every file";
     }
 }
@@ -175,6 +177,50 @@ TEST(RecordStage, StagedNamesCarryTheOffsetAndTheDigest) {
         if (!c.parses) continue;
         EXPECT_EQ(offset, c.offset) << c.name;
         EXPECT_EQ(digest, c.digest) << c.name;
+    }
+}
+
+TEST(RecordStage, APlainNameIsStagedInItsFoldersPlaceAnyOtherByOffset) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* staged;
+    } cases[] = {{L"a.txt", L"d3/a.txt"}, {L"中文.bin", L"d3/中文.bin"}, {L"sub/a.txt", L"77"}, {L"..", L"77"},
+                 {L"CON", L"77"}, {L"a:b", L"77"}};
+    for (const auto& c : cases) {
+        PackageRecord record;
+        record.folderIndex = 3;
+        record.name = c.name;
+        record.dataOffset = 77;
+        EXPECT_EQ(StagedPath(record), c.staged) << c.name;
+    }
+}
+
+TEST(RecordStage, OnlyAFolderThatAloneLandsWhereItsRecordsGoMovesWhole) {
+    // Records by folder index (a name, or "" for a plain one), the table, the folders moved whole in order.
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, std::wstring>> records;
+        std::vector<std::wstring> folders;
+        std::vector<int> moved;
+    } cases[] = {
+        {"each its own", {{0, L"a"}, {1, L"b"}, {0, L"c"}}, {L"x/", L"y/"}, {0, 1}},
+        {"a folder before those below it", {{0, L"a"}, {1, L"b"}}, {L"data/sub/", L"data/"}, {1, 0}},
+        {"the top stays", {{0, L"a"}, {1, L"b"}}, {L"", L"x/"}, {1}},
+        {"a prefix of names stays", {{0, L"a"}, {1, L"b"}}, {L"pre", L"x/"}, {1}},
+        {"two entries landing alike", {{0, L"a"}, {1, L"b"}, {2, L"c"}}, {L"data/", L"Data/", L"x/"}, {2}},
+        {"a folder without records", {{1, L"a"}}, {L"empty/", L"x/"}, {1}},
+        {"a name that is not plain", {{0, L"a"}, {1, L"sub/b"}}, {L"x/", L"y/"}, {}},
+        {"an index past the table", {{0, L"a"}, {5, L"b"}}, {L"x/"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Placement> placements;
+        for (const auto& [index, name] : c.records) {
+            Placement placement;
+            placement.record.folderIndex = static_cast<int16_t>(index);
+            placement.record.name = name;
+            placements.push_back(placement);
+        }
+        EXPECT_EQ(FoldersToMoveWhole(placements, c.folders), c.moved) << c.what;
     }
 }
 

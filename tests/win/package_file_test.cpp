@@ -82,6 +82,28 @@ TEST_F(PackageInstall, FolderTextsAreJoinedToNamesAsTheyStand) {
     EXPECT_EQ(ReadFileBytes(GameFolder() + L"lead\\f.txt"), "F");
 }
 
+TEST_F(PackageInstall, FoldersThatExistKeepTheirOtherFilesAndNewOnesGetAllTheirRecords) {
+    // "data/" exists with a file of the player's and an older copy of a record; "data/sub/", "new/" and
+    // "empty/" do not; two table entries land in "twice/"; a record name with a folder in it.
+    CreateDirectories(GameFolder() + L"data");
+    WriteFileBytes(GameFolder() + L"data\\keep.txt", "mine");
+    WriteFileBytes(GameFolder() + L"data\\a.txt", "old");
+    const std::wstring path = GameFolder() + L"mixed.pkg";
+    WriteFileBytes(path, Package({"data/", "data/sub/", "new/", "empty/", "twice/", "./twice/", ""},
+                                 {{0, "a.txt", "A"}, {1, "b.txt", "B"}, {2, "c.txt", "C"}, {4, "d.txt", "D1"},
+                                  {5, "d.txt", "D2"}, {6, "top.txt", "T"}, {2, "c.txt", "C2"}}));
+    ASSERT_TRUE(InstallPackage(path));
+    EXPECT_TRUE(boxes_.Shown().empty());
+    const struct {
+        const wchar_t* path;
+        const char* content;
+    } files[] = {{L"data\\keep.txt", "mine"}, {L"data\\a.txt", "A"}, {L"data\\sub\\b.txt", "B"},
+                 {L"new\\c.txt", "C2"}, {L"twice\\d.txt", "D2"}, {L"top.txt", "T"}};
+    for (const auto& file : files) EXPECT_EQ(ReadFileBytes(GameFolder() + file.path), file.content) << file.path;
+    EXPECT_TRUE(FileExists(GameFolder() + L"empty"));
+    EXPECT_FALSE(FileExists(path + L".staged")) << "the staging folder goes once installed";
+}
+
 TEST_F(PackageInstall, AFolderIndexEqualToTheCountStopsExtraction) {
     const std::wstring path = GameFolder() + L"range.pkg";
     WriteFileBytes(path, Package({"a/", "b/"}, {{0, "first.txt", "1"}, {2, "second.txt", "2"}, {0, "third.txt", "3"}}));
@@ -89,8 +111,7 @@ TEST_F(PackageInstall, AFolderIndexEqualToTheCountStopsExtraction) {
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text, L"Package FolderIdx Out of Range ,2");
     EXPECT_EQ(boxes_.Shown()[0].caption, L"Error");
-    EXPECT_EQ(ReadFileBytes(GameFolder() + L"a\\first.txt"), "1") << "files written so far stay";
-    EXPECT_FALSE(FileExists(GameFolder() + L"a\\third.txt"));
+    EXPECT_FALSE(FileExists(GameFolder() + L"a\\first.txt")) << "nothing is placed from a package that fails";
     EXPECT_EQ(FindLocalManifest(L"zu.manifest"), L"") << "no manifest is stored";
     EXPECT_TRUE(FileExists(path));
 }

@@ -59,11 +59,15 @@ Failure PackageWalk::ExtractFiles(int recordCount) {
 }
 
 Failure PackageWalk::PlaceFiles(int recordCount, RecordStage& stage) {
+    // Every record is checked before the first is moved: a package that fails leaves the game folder as it was.
+    std::vector<Placement> placements;
     for (int i = 0; i < recordCount; ++i) {
-        Failure failure = PlaceFile(stage);
+        Placement placement;
+        Failure failure = CheckStaged(stage, placement);
         if (failure.Failed()) return failure;
+        placements.push_back(std::move(placement));
     }
-    return Failure();
+    return stage.Place(placements, folders_);
 }
 
 Failure PackageWalk::NextRecord(PackageRecord& record, std::wstring& folder) {
@@ -104,16 +108,14 @@ Failure PackageWalk::ExtractFile() {
     return out->Commit();
 }
 
-Failure PackageWalk::PlaceFile(RecordStage& stage) {
-    PackageRecord record;
-    std::wstring folder;
-    Failure failure = NextRecord(record, folder);
+Failure PackageWalk::CheckStaged(RecordStage& stage, Placement& placement) {
+    Failure failure = NextRecord(placement.record, placement.folder);
     if (failure.Failed()) return failure;
     std::string digest;
-    if (!stage.Find(record.dataOffset, digest)) return Corrupt();
-    const std::wstring* expected = ExpectedDigest(folder, record);
-    if (expected && !DigestMatches(*expected, digest)) return DigestDiffers(record);
-    return stage.Place(record.dataOffset, folder, record.name);
+    if (!stage.Find(placement.record, digest)) return Corrupt();
+    const std::wstring* expected = ExpectedDigest(placement.folder, placement.record);
+    if (expected && !DigestMatches(*expected, digest)) return DigestDiffers(placement.record);
+    return Failure();
 }
 
 Failure PackageWalk::StoreManifests() {
@@ -143,7 +145,7 @@ uint64_t InflatedSoFar(ByteSource& source, const RecordStage* staged) {
     PackageRecord record;
     std::string digest;
     for (int i = 0; i < header.recordCount && ReadRecordHeader(cursor, record); ++i) {
-        if (!staged || !staged->Find(record.dataOffset, digest)) sum += record.inflatedLength;
+        if (!staged || !staged->Find(record, digest)) sum += record.inflatedLength;
         if (!cursor.Skip(record.compressedLength)) break;
     }
     return sum;

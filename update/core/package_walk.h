@@ -55,8 +55,9 @@ public:
     Failure ReadFolderTable();
     // Reads `recordCount` file records from the cursor and inflates each, piece by piece, into the sink.
     Failure ExtractFiles(int recordCount);
-    // Reads `recordCount` file records from the cursor and moves each one's staged content to its place,
-    // once it is found to be what the manifests publish; a record the stage lacks fails as corrupt.
+    // Reads `recordCount` file records from the cursor and, once every one's staged content is found to be
+    // what the manifests publish, has the stage move them to their places; a record the stage lacks fails
+    // as corrupt.
     Failure PlaceFiles(int recordCount, RecordStage& stage);
     // Reads the two manifest blobs at the cursor and hands them to the sink.
     Failure StoreManifests();
@@ -70,7 +71,8 @@ private:
     // The digest the manifests publish for where the record lands, or null.
     const std::wstring* ExpectedDigest(const std::wstring& folder, const PackageRecord& record) const;
     Failure ExtractFile();
-    Failure PlaceFile(RecordStage& stage);
+    // The next record, found staged and what the manifests publish for where it lands.
+    Failure CheckStaged(RecordStage& stage, Placement& placement);
 
     ByteSource& source_;
     PackageSink& sink_;

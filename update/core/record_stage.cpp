@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <map>
 #include <optional>
 
 #include "update/core/content_digest.h"
+#include "update/core/path_safety.h"
 
 std::wstring StagedName(uint64_t dataOffset, const std::string& hexDigest) {
     return std::to_wstring(dataOffset) + L"-" + std::wstring(hexDigest.begin(), hexDigest.end());
@@ -30,27 +33,74 @@ bool ParseStagedName(const std::wstring& name, uint64_t& dataOffset, std::string
     return true;
 }
 
+std::wstring StagedPath(const PackageRecord& record) {
+    if (!IsSafeFileName(record.name)) return std::to_wstring(record.dataOffset);
+    return L"d" + std::to_wstring(record.folderIndex) + L"/" + record.name;
+}
+
+namespace {
+
+// Folder texts are normalized already; Windows also takes letters of another case for the same folder.
+std::wstring FoldedCase(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}
+
+}  // namespace
+
+std::vector<int> FoldersToMoveWhole(const std::vector<Placement>& placements, const std::vector<std::wstring>& folders) {
+    std::map<std::wstring, int> landings;  // how many entries of the table land in each folder
+    for (const auto& folder : folders) ++landings[FoldedCase(folder)];
+    std::vector<bool> holdsRecords(folders.size(), false);
+    for (const auto& placement : placements) {
+        const int index = placement.record.folderIndex;
+        if (!IsSafeFileName(placement.record.name) || index < 0 || index >= static_cast<int>(folders.size()))
+            return {};
+        holdsRecords[static_cast<size_t>(index)] = true;
+    }
+    std::vector<int> movable;
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (holdsRecords[i] && !folders[i].empty() && folders[i].back() == L'/' && landings[FoldedCase(folders[i])] == 1)
+            movable.push_back(static_cast<int>(i));
+    // A folder sorts before the folders below it.
+    std::sort(movable.begin(), movable.end(), [&](int a, int b) {
+        return FoldedCase(folders[static_cast<size_t>(a)]) < FoldedCase(folders[static_cast<size_t>(b)]);
+    });
+    return movable;
+}
+
 Failure CorruptPackage(const std::wstring& packagePath) { return FailWithCode(packagePath, Z_DATA_ERROR, L"解压文件失败"); }
 
-Failure InflateRecord(ByteSource& source, const PackageRecord& record, RecordOutput& out, std::string* hexDigest) {
-    std::optional<DigestingOutput> digesting;
-    if (hexDigest) digesting.emplace(out);
-    InflateOutput& into = digesting ? static_cast<InflateOutput&>(*digesting) : out;
-    const int error = InflateStream(source, record.dataOffset, record.compressedLength, record.inflatedLength, into);
+namespace {
+
+// Smaller records are hashed as they inflate: handing their pieces over would cost more than it saves.
+constexpr uint32_t kThreadHashedBytes = 1u << 20;
+
+}  // namespace
+
+Failure InflateRecord(ByteSource& source, const PackageRecord& record, RecordOutput& out, std::string* hexDigest,
+                      DigestThread* digests) {
+    std::optional<DigestingOutput> inlined;
+    std::optional<ThreadDigestingOutput> threaded;
+    InflateOutput* into = &out;
+    if (hexDigest && digests && record.inflatedLength >= kThreadHashedBytes) into = &threaded.emplace(out, *digests);
+    else if (hexDigest) into = &inlined.emplace(out);
+    const int error = InflateStream(source, record.dataOffset, record.compressedLength, record.inflatedLength, *into);
     if (error == Z_ERRNO) return out.WriteFailure();
     if (error != Z_OK) return FailWithCode(record.name, error, L"解压文件失败");
-    if (hexDigest) *hexDigest = digesting->HexDigest();
+    if (hexDigest) *hexDigest = threaded ? threaded->HexDigest() : inlined->HexDigest();
     return Failure();
 }
 
 namespace {
 
-Failure StageRecord(ByteSource& source, const PackageRecord& record, RecordStage& stage) {
+Failure StageRecord(ByteSource& source, const PackageRecord& record, RecordStage& stage, DigestThread& digests) {
     std::unique_ptr<StagedOutput> out;
-    Failure failure = stage.Open(record.dataOffset, out);
+    Failure failure = stage.Open(record, out);
     if (failure.Failed()) return failure;
     std::string digest;
-    failure = InflateRecord(source, record, *out, &digest);
+    failure = InflateRecord(source, record, *out, &digest, &digests);
     return failure.Failed() ? failure : out->Commit(digest);
 }
 
@@ -60,12 +110,13 @@ Failure StageRecords(ByteSource& source, RecordStage& stage, const std::wstring&
     PackageHeader header;
     if (!ReadPackageHeader(source, header)) return CorruptPackage(packagePath);
     PackageCursor cursor(source, kPackageRecordsOffset);
+    DigestThread digests;
     for (int i = 0; i < header.recordCount; ++i) {
         PackageRecord record;
         std::string digest;
         if (!ReadRecordHeader(cursor, record)) return CorruptPackage(packagePath);
-        if (!stage.Find(record.dataOffset, digest)) {
-            const Failure failure = StageRecord(source, record, stage);
+        if (!stage.Find(record, digest)) {
+            const Failure failure = StageRecord(source, record, stage, digests);
             if (failure.Failed()) return failure;
         }
         if (!cursor.Skip(record.compressedLength)) return CorruptPackage(packagePath);

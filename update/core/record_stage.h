@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/core/failure.h"
+#include "update/core/digest_thread.h"
 #include "update/core/package_format.h"
 #include "update/core/stream_inflate.h"
 
@@ -25,25 +27,46 @@ public:
     virtual Failure Commit(const std::string& hexDigest) = 0;
 };
 
+// A record and the folder (from the package's table) it lands in.
+struct Placement {
+    PackageRecord record;
+    std::wstring folder;
+};
+
 class RecordStage {
 public:
     virtual ~RecordStage() = default;
-    // The digest of the staged record whose data starts at `dataOffset`; false when none is staged.
-    virtual bool Find(uint64_t dataOffset, std::string& hexDigest) const = 0;
-    // Opens the output for the record whose data starts at `dataOffset` (`out` is set when no failure is returned).
-    virtual Failure Open(uint64_t dataOffset, std::unique_ptr<StagedOutput>& out) = 0;
-    // Moves the staged record to `folder` + `name` below the game folder.
-    virtual Failure Place(uint64_t dataOffset, const std::wstring& folder, const std::wstring& name) = 0;
+    // The digest of the staged record; false when it is not staged.
+    virtual bool Find(const PackageRecord& record, std::string& hexDigest) const = 0;
+    // Opens the output for the record (`out` is set when no failure is returned).
+    virtual Failure Open(const PackageRecord& record, std::unique_ptr<StagedOutput>& out) = 0;
+    // Moves every placement's staged record to its folder below the game folder, a later one over an
+    // earlier one at the same place, then makes each of `folders` that is still missing.
+    virtual Failure Place(const std::vector<Placement>& placements, const std::vector<std::wstring>& folders) = 0;
 };
+
+// Where a record is staged, below the staging folder: a plain file name in "d<folder index>/", so that a
+// folder of the game that does not exist yet takes all of its records in one move; any other name as
+// "<data offset>".
+std::wstring StagedPath(const PackageRecord& record);
+
+// The folder indexes whose staged folders may be moved whole, in the order to move them (a folder before
+// the folders below it): every record is staged under its own name, and the folder holds records and is
+// the only entry of the table landing there (letter case aside), below the top (a text without a final
+// separator is a prefix of its records' names, not a folder). Moving one is then the
+// same as moving its records one by one, provided nothing is where it lands.
+std::vector<int> FoldersToMoveWhole(const std::vector<Placement>& placements, const std::vector<std::wstring>& folders);
 
 // A staged record as a line of the staging folder's index, "<data offset>-<digest>", and back; false for
 // any other text.
 std::wstring StagedName(uint64_t dataOffset, const std::string& hexDigest);
 bool ParseStagedName(const std::wstring& name, uint64_t& dataOffset, std::string& hexDigest);
 
-// Inflates `record` from `source` into `out`, hashing it on the way when `hexDigest` is given. Failures
-// read "<name>,<zlib code>" ("解压文件失败"), or are the output's own.
-Failure InflateRecord(ByteSource& source, const PackageRecord& record, RecordOutput& out, std::string* hexDigest);
+// Inflates `record` from `source` into `out`, hashing it on the way when `hexDigest` is given (a large
+// record on `digests`, when given). Failures read "<name>,<zlib code>" ("解压文件失败"), or are the
+// output's own.
+Failure InflateRecord(ByteSource& source, const PackageRecord& record, RecordOutput& out, std::string* hexDigest,
+                      DigestThread* digests = nullptr);
 
 // The failure of a package that does not read: "<package>,-3" ("解压文件失败").
 Failure CorruptPackage(const std::wstring& packagePath);
