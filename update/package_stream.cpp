@@ -36,10 +36,8 @@ public:
         return error_ == 0;
     }
     Failure WriteFailure() const override { return Result(error_); }
-    Failure Commit(const std::string& hexDigest) override {
-        file_.reset();
-        return records_.Add(record_, hexDigest);
-    }
+    void Close() override { file_.reset(); }
+    Failure Commit(const std::string& hexDigest) override { return records_.Add(record_, hexDigest); }
 
 private:
     Failure Result(unsigned long error) const {
@@ -88,6 +86,7 @@ StagedRecords::StagedRecords(std::wstring folder) : folder_(std::move(folder)) {
 Failure StagedRecords::Add(const PackageRecord& record, const std::string& hexDigest) {
     const std::wstring name = StagedName(record.dataOffset, hexDigest);
     const std::string line = std::string(name.begin(), name.end()) + "\n";
+    std::lock_guard<std::mutex> hold(lock_);
     if (!index_)
         index_.reset(CreateFileW((folder_ + kIndexName).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                  0, nullptr));
@@ -99,6 +98,7 @@ Failure StagedRecords::Add(const PackageRecord& record, const std::string& hexDi
 }
 
 bool StagedRecords::Find(const PackageRecord& record, std::string& hexDigest) const {
+    std::lock_guard<std::mutex> hold(lock_);
     const auto found = staged_.find(record.dataOffset);
     if (found == staged_.end() || !present_.count(StagedPath(record))) return false;
     hexDigest = found->second;
@@ -165,6 +165,7 @@ Failure StagedRecords::Place(const std::vector<Placement>& placements, const std
         if (failure.Failed()) return failure;
     }
     for (const auto& folder : folders) CreateDirectories(Session().gameDir + folder);
+    std::lock_guard<std::mutex> hold(lock_);
     staged_.clear();
     present_.clear();
     return Failure();

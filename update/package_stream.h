@@ -42,6 +42,7 @@ private:
     Failure PlaceFile(const Placement& placement);
 
     const std::wstring folder_;
+    mutable std::mutex lock_;  // records are committed on the thread that hashed them
     std::map<uint64_t, std::string> staged_;  // digests by data offset, as the index lists them
     std::set<std::wstring> present_;         // the staged paths that have a file
     std::set<std::wstring> made_;            // the staged folders made by this instance

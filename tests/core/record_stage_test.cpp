@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ public:
     };
 
     bool Find(const PackageRecord& record, std::string& hexDigest) const override {
+        std::lock_guard<std::mutex> hold(lock);
         const auto found = staged.find(record.dataOffset);
         if (found == staged.end()) return false;
         hexDigest = found->second.digest;
@@ -40,6 +42,7 @@ public:
         return Failure();
     }
 
+    mutable std::mutex lock;  // records are committed on the thread that hashed them
     std::map<uint64_t, Staged> staged;
     std::vector<std::pair<std::wstring, std::string>> placed;
     int opened = 0;
@@ -53,7 +56,9 @@ private:
             return true;
         }
         Failure WriteFailure() const override { return Failure(); }
+        void Close() override {}
         Failure Commit(const std::string& hexDigest) override {
+            std::lock_guard<std::mutex> hold(stage_.lock);
             stage_.staged[dataOffset_] = {content_, hexDigest};
             return Failure();
         }
@@ -76,7 +81,8 @@ public:
     std::string containers[2];
 };
 
-const std::string kFiles[3][2] = {{"a.txt", "alpha"}, {"b.bin", std::string(70000, 'b')}, {"c.txt", "gamma"}};
+// The second is large enough to be hashed beside its writing.
+const std::string kFiles[3][2] = {{"a.txt", "alpha"}, {"b.bin", std::string(3 << 19, 'b')}, {"c.txt", "gamma"}};
 
 // The three files in "data/", their digests in the main manifest.
 std::string DigestedPackage() {

@@ -1,5 +1,6 @@
 #include "update/core/digest_thread.h"
 
+#include <exception>
 #include <system_error>
 #include <utility>
 
@@ -19,32 +20,69 @@ DigestThread::~DigestThread() {
     if (thread_.joinable()) thread_.join();
 }
 
-void DigestThread::WaitIdle(std::unique_lock<std::mutex>& hold) {
-    changed_.wait(hold, [&] { return queue_.empty() && !busy_; });
+void DigestThread::Add(const void* bytes, size_t count) {
+    Push({Item::kPiece, std::string(static_cast<const char*>(bytes), count), nullptr});
 }
 
-void DigestThread::Begin() {
+void DigestThread::Finish(Commit commit) { Push({Item::kFinish, std::string(), std::move(commit)}); }
+
+void DigestThread::Drop() { Push({Item::kDrop, std::string(), nullptr}); }
+
+void DigestThread::Pass(std::string hexDigest, Commit commit) { Push({Item::kPass, std::move(hexDigest), std::move(commit)}); }
+
+Failure DigestThread::Failed() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return failure_;
+}
+
+Failure DigestThread::Drain() {
     std::unique_lock<std::mutex> hold(lock_);
-    WaitIdle(hold);
+    waiting_ = true;
+    changed_.wait(hold, [&] { return (queue_.empty() && !busy_) || !thread_.joinable(); });
+    waiting_ = false;
+    return failure_;
+}
+
+void DigestThread::Push(Item item) {
+    if (!thread_.joinable()) return Handle(item);
+    std::unique_lock<std::mutex> hold(lock_);
+    // With nothing ahead of it, a passed digest is committed here: no hand-over, and the order holds.
+    if (item.kind == Item::kPass && queue_.empty() && !busy_) {
+        hold.unlock();
+        return Handle(item);
+    }
+    if (queued_ >= kQueueBytes) {
+        waiting_ = true;
+        changed_.wait(hold, [&] { return queued_ < kQueueBytes; });
+        waiting_ = false;
+    }
+    const bool wake = queue_.empty() && !busy_;
+    queued_ += item.bytes.size();
+    queue_.push_back(std::move(item));
+    hold.unlock();
+    if (wake) changed_.notify_all();
+}
+
+void DigestThread::Handle(Item& item) {
+    switch (item.kind) {
+    case Item::kPiece:
+        hash_->Update(item.bytes.data(), item.bytes.size());
+        return;
+    case Item::kFinish:
+        RunCommit(item.commit, hash_->HexDigest());
+        break;
+    case Item::kPass:
+        return RunCommit(item.commit, item.bytes);
+    case Item::kDrop:
+        break;
+    }
     hash_ = std::make_unique<Sha256>();
 }
 
-void DigestThread::Add(const void* bytes, size_t count) {
-    if (!thread_.joinable()) return hash_->Update(bytes, count);
-    std::string piece(static_cast<const char*>(bytes), count);
-    {
-        std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return queued_ < kQueueBytes; });
-        queued_ += count;
-        queue_.push_back(std::move(piece));
-    }
-    changed_.notify_all();
-}
-
-std::string DigestThread::Finish() {
-    std::unique_lock<std::mutex> hold(lock_);
-    WaitIdle(hold);
-    return hash_->HexDigest();
+void DigestThread::RunCommit(const Commit& commit, const std::string& hexDigest) {
+    const Failure failure = commit(hexDigest);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (failure.Failed() && !failure_.Failed()) failure_ = failure;
 }
 
 void DigestThread::Run() {
@@ -60,14 +98,21 @@ void DigestThread::Loop() {
     for (;;) {
         changed_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        const std::string piece = std::move(queue_.front());
+        Item item = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;
         hold.unlock();
-        hash_->Update(piece.data(), piece.size());
+        Failure failure;
+        try {
+            Handle(item);
+        } catch (const std::exception&) {
+            failure = Fail(L"staging: out of memory", L"解压文件失败");
+        }
         hold.lock();
+        if (failure.Failed() && !failure_.Failed()) failure_ = failure;
         busy_ = false;
-        queued_ -= piece.size();
-        changed_.notify_all();
+        queued_ -= item.bytes.size();
+        // The caller sleeps only when the queue is full or it waits for the end.
+        if (waiting_) changed_.notify_all();
     }
 }

@@ -77,31 +77,71 @@ namespace {
 // Smaller records are hashed as they inflate: handing their pieces over would cost more than it saves.
 constexpr uint32_t kThreadHashedBytes = 1u << 20;
 
-}  // namespace
-
-Failure InflateRecord(ByteSource& source, const PackageRecord& record, RecordOutput& out, std::string* hexDigest,
-                      DigestThread* digests) {
-    std::optional<DigestingOutput> inlined;
-    std::optional<ThreadDigestingOutput> threaded;
-    InflateOutput* into = &out;
-    if (hexDigest && digests && record.inflatedLength >= kThreadHashedBytes) into = &threaded.emplace(out, *digests);
-    else if (hexDigest) into = &inlined.emplace(out);
-    const int error = InflateStream(source, record.dataOffset, record.compressedLength, record.inflatedLength, *into);
+Failure InflateRecordInto(ByteSource& source, const PackageRecord& record, RecordOutput& out, InflateOutput& into) {
+    const int error = InflateStream(source, record.dataOffset, record.compressedLength, record.inflatedLength, into);
     if (error == Z_ERRNO) return out.WriteFailure();
     if (error != Z_OK) return FailWithCode(record.name, error, L"解压文件失败");
-    if (hexDigest) *hexDigest = threaded ? threaded->HexDigest() : inlined->HexDigest();
     return Failure();
+}
+
+}  // namespace
+
+Failure InflateRecord(ByteSource& source, const PackageRecord& record, RecordOutput& out, std::string* hexDigest) {
+    std::optional<DigestingOutput> digesting;
+    if (hexDigest) digesting.emplace(out);
+    const Failure failure =
+        InflateRecordInto(source, record, out, digesting ? static_cast<InflateOutput&>(*digesting) : out);
+    if (!failure.Failed() && hexDigest) *hexDigest = digesting->HexDigest();
+    return failure;
 }
 
 namespace {
 
 Failure StageRecord(ByteSource& source, const PackageRecord& record, RecordStage& stage, DigestThread& digests) {
-    std::unique_ptr<StagedOutput> out;
-    Failure failure = stage.Open(record, out);
+    std::unique_ptr<StagedOutput> opened;
+    Failure failure = stage.Open(record, opened);
     if (failure.Failed()) return failure;
-    std::string digest;
-    failure = InflateRecord(source, record, *out, &digest, &digests);
-    return failure.Failed() ? failure : out->Commit(digest);
+    std::shared_ptr<StagedOutput> out = std::move(opened);
+    auto commit = [out](const std::string& hexDigest) { return out->Commit(hexDigest); };
+    if (record.inflatedLength < kThreadHashedBytes) {
+        std::string digest;
+        failure = InflateRecord(source, record, *out, &digest);
+        if (failure.Failed()) return failure;
+        out->Close();
+        digests.Pass(std::move(digest), commit);
+        return Failure();
+    }
+    ThreadDigestingOutput into(*out, digests);
+    failure = InflateRecordInto(source, record, *out, into);
+    if (failure.Failed()) {
+        digests.Drop();
+        return failure;
+    }
+    out->Close();
+    digests.Finish(commit);
+    return Failure();
+}
+
+}  // namespace
+
+namespace {
+
+Failure StageEach(ByteSource& source, RecordStage& stage, const std::wstring& packagePath, int recordCount,
+                  DigestThread& digests) {
+    PackageCursor cursor(source, kPackageRecordsOffset);
+    for (int i = 0; i < recordCount; ++i) {
+        PackageRecord record;
+        std::string digest;
+        if (!ReadRecordHeader(cursor, record)) return CorruptPackage(packagePath);
+        if (!stage.Find(record, digest)) {
+            // A commit that failed (a full volume) stops the staging as a record that failed does.
+            Failure failure = digests.Failed();
+            if (!failure.Failed()) failure = StageRecord(source, record, stage, digests);
+            if (failure.Failed()) return failure;
+        }
+        if (!cursor.Skip(record.compressedLength)) return CorruptPackage(packagePath);
+    }
+    return Failure();
 }
 
 }  // namespace
@@ -109,17 +149,8 @@ Failure StageRecord(ByteSource& source, const PackageRecord& record, RecordStage
 Failure StageRecords(ByteSource& source, RecordStage& stage, const std::wstring& packagePath) {
     PackageHeader header;
     if (!ReadPackageHeader(source, header)) return CorruptPackage(packagePath);
-    PackageCursor cursor(source, kPackageRecordsOffset);
     DigestThread digests;
-    for (int i = 0; i < header.recordCount; ++i) {
-        PackageRecord record;
-        std::string digest;
-        if (!ReadRecordHeader(cursor, record)) return CorruptPackage(packagePath);
-        if (!stage.Find(record, digest)) {
-            const Failure failure = StageRecord(source, record, stage, digests);
-            if (failure.Failed()) return failure;
-        }
-        if (!cursor.Skip(record.compressedLength)) return CorruptPackage(packagePath);
-    }
-    return Failure();
+    const Failure failure = StageEach(source, stage, packagePath, header.recordCount, digests);
+    const Failure committed = digests.Drain();
+    return failure.Failed() ? failure : committed;
 }

@@ -23,7 +23,11 @@ public:
 // A staged record being written.
 class StagedOutput : public RecordOutput {
 public:
-    // Keeps the complete record with the digest of its content (lower-case hexadecimal).
+    // All of the record is written: what holds it is released (on the staging thread, before the next
+    // record is opened, which may be written to the same place).
+    virtual void Close() = 0;
+    // Keeps the complete record with the digest of its content (lower-case hexadecimal); called on the
+    // thread that hashed it, in the records' order.
     virtual Failure Commit(const std::string& hexDigest) = 0;
 };
 
@@ -62,15 +66,14 @@ std::vector<int> FoldersToMoveWhole(const std::vector<Placement>& placements, co
 std::wstring StagedName(uint64_t dataOffset, const std::string& hexDigest);
 bool ParseStagedName(const std::wstring& name, uint64_t& dataOffset, std::string& hexDigest);
 
-// Inflates `record` from `source` into `out`, hashing it on the way when `hexDigest` is given (a large
-// record on `digests`, when given). Failures read "<name>,<zlib code>" ("解压文件失败"), or are the
-// output's own.
-Failure InflateRecord(ByteSource& source, const PackageRecord& record, RecordOutput& out, std::string* hexDigest,
-                      DigestThread* digests = nullptr);
+// Inflates `record` from `source` into `out`, hashing it on the way when `hexDigest` is given. Failures
+// read "<name>,<zlib code>" ("解压文件失败"), or are the output's own.
+Failure InflateRecord(ByteSource& source, const PackageRecord& record, RecordOutput& out, std::string* hexDigest);
 
 // The failure of a package that does not read: "<package>,-3" ("解压文件失败").
 Failure CorruptPackage(const std::wstring& packagePath);
 
-// Inflates, in order, every record of the package in `source` that `stage` does not hold yet. The source
-// is read front to back only, so it may be a body that is still arriving.
+// Inflates, in order, every record of the package in `source` that `stage` does not hold yet; a large
+// record is hashed on a second thread, which also commits every record (so `stage` is used from two
+// threads). The source is read front to back only, so it may be a body that is still arriving.
 Failure StageRecords(ByteSource& source, RecordStage& stage, const std::wstring& packagePath);
