@@ -81,6 +81,8 @@ ms = lambda text: float(re.search(r"(\d+) ms", text).group(1))
 install, fetch, unpack = ms(sys.argv[1]), ms(sys.argv[2]), 1000 * float(re.search(r"([\d.]+) s", sys.argv[5]).group(1))
 print("first install / bare package fetch: %.2f (the install also unpacks and writes 300 MiB)" % (install / fetch))
 print("first install / max(bare package fetch, bare unpack): %.2f (target <= 1.15)" % (install / max(fetch, unpack)))
+print("first install / (bare package fetch + bare unpack): %.2f (below 1: the overlap of fetching and unpacking)"
+      % (install / (fetch + unpack)))
 print("incremental update / bare fetch of the changed files: %.2f" % (ms(sys.argv[3]) / ms(sys.argv[4])))
 PY
 }
