@@ -136,7 +136,7 @@ bool StagedRecords::MoveFolder(int index, const std::wstring& folder) {
     const size_t parent = landing.find_last_of(L'/');
     CreateDirectories(Session().gameDir + (parent == std::wstring::npos ? L"" : landing.substr(0, parent + 1)));
     // Anything in the way (a scanner holding a staged file open) leaves the records to be moved one by one.
-    return MoveFileExW((folder_ + L"d" + std::to_wstring(index)).c_str(), target.c_str(), 0) != FALSE;
+    return MoveFileExW((folder_ + StagedFolder(index)).c_str(), target.c_str(), 0) != FALSE;
 }
 
 Failure StagedRecords::PlaceFile(const Placement& placement) {
@@ -145,7 +145,7 @@ Failure StagedRecords::PlaceFile(const Placement& placement) {
     if (Session().host.ShuttingDown()) return Leaving();
     const std::wstring staged = folder_ + StagedPath(placement.record);
     const std::wstring target = Session().gameDir + placement.folder + placement.record.name;
-    // The folders were made from the folder table; one removed since is made again.
+    // A folder that does not exist yet is made when its first record's move finds it missing.
     bool moved = MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
     if (!moved && GetLastError() == ERROR_PATH_NOT_FOUND && CreateDirectories(Session().gameDir + placement.folder))
         moved = MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;

@@ -35,8 +35,10 @@ bool ParseStagedName(const std::wstring& name, uint64_t& dataOffset, std::string
 
 std::wstring StagedPath(const PackageRecord& record) {
     if (!IsSafeFileName(record.name)) return std::to_wstring(record.dataOffset);
-    return L"d" + std::to_wstring(record.folderIndex) + L"/" + record.name;
+    return StagedFolder(record.folderIndex) + L"/" + record.name;
 }
+
+std::wstring StagedFolder(int folderIndex) { return L"d" + std::to_wstring(folderIndex); }
 
 namespace {
 

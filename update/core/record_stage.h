@@ -53,6 +53,8 @@ public:
 // folder of the game that does not exist yet takes all of its records in one move; any other name as
 // "<data offset>".
 std::wstring StagedPath(const PackageRecord& record);
+// The staged folder of the folder table's entry `folderIndex`, below the staging folder: "d<index>".
+std::wstring StagedFolder(int folderIndex);
 
 // The folder indexes whose staged folders may be moved whole, in the order to move them (a folder before
 // the folders below it): every record is staged under its own name, and the folder holds records and is
