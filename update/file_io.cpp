@@ -62,8 +62,17 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 unsigned long AtomicFileWriter::Open() {
     // DELETE lets Commit rename the file through this handle.
-    file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    error_ = file_ ? 0 : GetLastError();
+    const auto create = [this] {
+        file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        return file_ ? 0 : GetLastError();
+    };
+    error_ = create();
+    // The temporary folder went after it was prepared (a repair removed the game folder): beside the target.
+    const std::wstring beside = path_ + kTemporarySuffix;
+    if (error_ == ERROR_PATH_NOT_FOUND && temporary_ != beside) {
+        temporary_ = beside;
+        error_ = create();
+    }
     return error_;
 }
 

@@ -21,8 +21,8 @@ std::wstring PrepareTemporaryFolder(const std::wstring& folder);
 // A file written piece by piece under a temporary name and renamed over `path` by Commit, through its own
 // handle (a move by name costs a second open, which shows with thousands of small files); dropped before
 // that (or after a failure), it removes the temporary file, so nothing is left under either name.
-// The temporary name is "<path>.kftmp", or a name of this process's own in `temporaryFolder`, which must
-// be on the volume of `path`.
+// The temporary name is "<path>.kftmp", or a name of this process's own in `temporaryFolder` (on the
+// volume of `path`; while the folder is missing, beside `path` as without one).
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::wstring path, const std::wstring& temporaryFolder = std::wstring());

@@ -82,6 +82,14 @@ TEST(AtomicFile, WritesThroughATemporaryFolderLeaveItEmpty) {
     EXPECT_EQ(ReadFileBytes(held), "in use");
     EXPECT_EQ(EntryCount(temporary), 0);
     EXPECT_EQ(EntryCount(folder.Path() + L"data"), 3) << "nothing beside the targets";
+
+    ASSERT_TRUE(RemoveDirectoryW(temporary.c_str()));
+    AtomicFileWriter gone(folder.Path() + L"data/a.txt", temporary);
+    ASSERT_EQ(gone.Open(), 0u) << "a folder gone since: beside the target";
+    ASSERT_TRUE(gone.Write("after", 5));
+    EXPECT_EQ(gone.Commit(), 0u);
+    EXPECT_EQ(ReadFileBytes(folder.Path() + L"data\\a.txt"), "after");
+    EXPECT_EQ(EntryCount(folder.Path() + L"data"), 3);
 }
 
 // What a crash left in the folder goes when it is prepared again; a file another launcher is writing,
