@@ -50,8 +50,9 @@ std::wstring PrepareTemporaryFolder(const std::wstring& folder) {
 }
 
 AtomicFileWriter::AtomicFileWriter(std::wstring path, const std::wstring& temporaryFolder)
-    : path_(std::move(path)),
-      temporary_(temporaryFolder.empty() ? path_ + kTemporarySuffix : OwnTemporaryName(temporaryFolder)) {}
+    : path_(std::move(path)), temporary_(temporaryFolder.empty() ? Beside() : OwnTemporaryName(temporaryFolder)) {}
+
+std::wstring AtomicFileWriter::Beside() const { return path_ + kTemporarySuffix; }
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (committed_) return;
@@ -68,9 +69,8 @@ unsigned long AtomicFileWriter::Open() {
     };
     error_ = create();
     // The temporary folder went after it was prepared (a repair removed the game folder): beside the target.
-    const std::wstring beside = path_ + kTemporarySuffix;
-    if (error_ == ERROR_PATH_NOT_FOUND && temporary_ != beside) {
-        temporary_ = beside;
+    if (error_ == ERROR_PATH_NOT_FOUND && temporary_ != Beside()) {
+        temporary_ = Beside();
         error_ = create();
     }
     return error_;
@@ -94,7 +94,7 @@ unsigned long AtomicFileWriter::Commit() {
     if (error_ != 0) return error_;
     if (!RenameOpenFile(file_.get(), path_)) {
         error_ = GetLastError();
-        if (error_ == ERROR_NOT_SAME_DEVICE && temporary_ != path_ + kTemporarySuffix) error_ = MoveBesideTarget();
+        if (error_ == ERROR_NOT_SAME_DEVICE && temporary_ != Beside()) error_ = MoveBesideTarget();
         file_.reset();
         if (error_ != 0) {
             DeleteFileW(temporary_.c_str());
@@ -110,7 +110,7 @@ unsigned long AtomicFileWriter::Commit() {
 // target first, so the real name still changes by one rename.
 unsigned long AtomicFileWriter::MoveBesideTarget() {
     file_.reset();
-    const std::wstring beside = path_ + kTemporarySuffix;
+    const std::wstring beside = Beside();
     if (!MoveFileExW(temporary_.c_str(), beside.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
         return GetLastError();
     temporary_ = beside;

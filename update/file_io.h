@@ -39,6 +39,7 @@ public:
     unsigned long Error() const { return error_; }
 
 private:
+    std::wstring Beside() const;  // "<path>.kftmp"
     unsigned long MoveBesideTarget();
 
     std::wstring path_;
