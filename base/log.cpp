@@ -12,9 +12,38 @@
 
 namespace {
 
-std::mutex& LogLock() {
-    static std::mutex lock;
-    return lock;
+// The file stays open while lines come in quick succession (an update logs each of thousands of files:
+// an open per line cost more than the line) and closes after a short quiet, so that other programs may
+// move, delete or lock it between bursts as before.
+constexpr uint64_t kQuietMs = 500;
+
+struct KeptLog {
+    std::mutex lock;
+    std::wstring path;
+    UniqueFile file;
+    uint64_t lastLine = 0;       // GetTickCount64 of the last line
+    PTP_TIMER quiet = nullptr;   // closes the file; none: it closes after every line
+};
+
+// Never destroyed: the timer may still fire while the process exits.
+KeptLog& Kept() {
+    static KeptLog* log = new KeptLog;
+    return *log;
+}
+
+void Arm(PTP_TIMER timer, uint64_t milliseconds) {
+    ULARGE_INTEGER due;
+    due.QuadPart = static_cast<ULONGLONG>(-static_cast<LONGLONG>(milliseconds * 10000));  // relative
+    FILETIME when{due.LowPart, due.HighPart};
+    SetThreadpoolTimer(timer, &when, 0, 0);
+}
+
+void CALLBACK CloseWhenQuiet(PTP_CALLBACK_INSTANCE, void*, PTP_TIMER timer) {
+    KeptLog& log = Kept();
+    std::lock_guard<std::mutex> hold(log.lock);
+    const uint64_t quiet = GetTickCount64() - log.lastLine;
+    if (quiet >= kQuietMs) log.file.reset();
+    else Arm(timer, kQuietMs - quiet);
 }
 
 UniqueFile OpenForAppend(const std::wstring& path) {
@@ -32,16 +61,27 @@ UniqueFile Rotate(UniqueFile file, const std::wstring& path) {
                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-void AppendLine(const std::wstring& path, uint64_t limit, const std::string& line) {
-    UniqueFile file = OpenForAppend(path);
-    if (!file) return;
+// The file of `path`, open for appending: the one kept open when it is that one. Called under the lock.
+UniqueFile& KeptFile(KeptLog& log, const std::wstring& path) {
+    if (log.file && log.path == path) return log.file;
+    log.path = path;
+    log.file = OpenForAppend(path);
+    if (!log.quiet) log.quiet = CreateThreadpoolTimer(&CloseWhenQuiet, nullptr, nullptr);
+    if (log.file && log.quiet) Arm(log.quiet, kQuietMs);
+    return log.file;
+}
+
+void AppendLine(KeptLog& log, const std::wstring& path, uint64_t limit, const std::string& line) {
+    UniqueFile& file = KeptFile(log, path);
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) return;
+    if (!file || !GetFileSizeEx(file.get(), &size)) return file.reset();
     if (LogNeedsRotation(static_cast<uint64_t>(size.QuadPart), line.size(), limit))
         file = Rotate(std::move(file), path);
     if (!file) return;
     DWORD written = 0;
     WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    log.lastLine = GetTickCount64();
+    if (!log.quiet) file.reset();
 }
 
 // Logging happens between a failing call and the caller's look at its error: that error must survive.
@@ -69,8 +109,9 @@ void WriteLogEvent(const std::wstring& path, uint64_t limit, const std::wstring&
     CatchAtEdge(false, [&] {
         if (path.empty()) return false;
         const std::string line = LogLine(Now(), GetCurrentThreadId(), event);
-        std::lock_guard<std::mutex> hold(LogLock());
-        AppendLine(path, limit, line);
+        KeptLog& log = Kept();
+        std::lock_guard<std::mutex> hold(log.lock);
+        AppendLine(log, path, limit, line);
         return true;
     });
 }

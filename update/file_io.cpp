@@ -1,8 +1,11 @@
 #include "update/file_io.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "base/folders.h"
 
 namespace {
 
@@ -21,6 +24,12 @@ bool RenameOpenFile(HANDLE file, const std::wstring& path) {
     return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
 }
 
+// A name in a shared temporary folder that no other writer, of this process or another, is using.
+std::wstring OwnTemporaryName(const std::wstring& folder) {
+    static std::atomic<unsigned> next{0};
+    return folder + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(next++) + kTemporarySuffix;
+}
+
 }  // namespace
 
 bool IsTemporaryName(const std::wstring& name) {
@@ -28,7 +37,22 @@ bool IsTemporaryName(const std::wstring& name) {
     return name.size() >= length && name.compare(name.size() - length, length, kTemporarySuffix) == 0;
 }
 
-AtomicFileWriter::AtomicFileWriter(std::wstring path) : path_(std::move(path)), temporary_(path_ + kTemporarySuffix) {}
+std::wstring PrepareTemporaryFolder(const std::wstring& folder) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::wstring();
+    // A file still open in another launcher cannot be deleted: only what a crash left goes.
+    ForEachEntry(folder, [&](const std::wstring& name, unsigned long attributes) {
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryName(name)) DeleteFileW((folder + name).c_str());
+        return true;
+    });
+    return folder;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::wstring path, const std::wstring& temporaryFolder)
+    : path_(std::move(path)), temporary_(temporaryFolder.empty() ? Beside() : OwnTemporaryName(temporaryFolder)) {}
+
+std::wstring AtomicFileWriter::Beside() const { return path_ + kTemporarySuffix; }
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (committed_) return;
@@ -39,8 +63,16 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 unsigned long AtomicFileWriter::Open() {
     // DELETE lets Commit rename the file through this handle.
-    file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    error_ = file_ ? 0 : GetLastError();
+    const auto create = [this] {
+        file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        return file_ ? 0 : GetLastError();
+    };
+    error_ = create();
+    // The temporary folder went after it was prepared (a repair removed the game folder): beside the target.
+    if (error_ == ERROR_PATH_NOT_FOUND && temporary_ != Beside()) {
+        temporary_ = Beside();
+        error_ = create();
+    }
     return error_;
 }
 
@@ -62,13 +94,27 @@ unsigned long AtomicFileWriter::Commit() {
     if (error_ != 0) return error_;
     if (!RenameOpenFile(file_.get(), path_)) {
         error_ = GetLastError();
+        if (error_ == ERROR_NOT_SAME_DEVICE && temporary_ != Beside()) error_ = MoveBesideTarget();
         file_.reset();
-        DeleteFileW(temporary_.c_str());
-        return error_;
+        if (error_ != 0) {
+            DeleteFileW(temporary_.c_str());
+            return error_;
+        }
     }
     file_.reset();
     committed_ = true;
     return 0;
+}
+
+// The target's folder lies on another volume (a folder mounted there): the file is copied beside the
+// target first, so the real name still changes by one rename.
+unsigned long AtomicFileWriter::MoveBesideTarget() {
+    file_.reset();
+    const std::wstring beside = Beside();
+    if (!MoveFileExW(temporary_.c_str(), beside.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
+        return GetLastError();
+    temporary_ = beside;
+    return MoveFileExW(beside.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : GetLastError();
 }
 
 unsigned long WriteFileAtomically(const std::wstring& path, const void* data, size_t size) {
@@ -77,8 +123,8 @@ unsigned long WriteFileAtomically(const std::wstring& path, const void* data, si
     return writer.Commit();
 }
 
-GameFileOutput::GameFileOutput(std::wstring path, std::wstring caption)
-    : path_(std::move(path)), caption_(std::move(caption)), writer_(path_) {}
+GameFileOutput::GameFileOutput(std::wstring path, std::wstring caption, const std::wstring& temporaryFolder)
+    : path_(std::move(path)), caption_(std::move(caption)), writer_(path_, temporaryFolder) {}
 
 Failure GameFileOutput::Open() { return Result(writer_.Open()); }
 

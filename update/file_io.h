@@ -14,12 +14,18 @@
 // Whether `name` is the temporary name of a file being written (one a crash may have left behind).
 bool IsTemporaryName(const std::wstring& name);
 
-// A file written piece by piece under "<path>.kftmp" and renamed over `path` by Commit, through its own
+// Creates `folder` (with its closing separator) for temporary files and removes those a crash left there
+// (a file another process still writes stays); `folder`, or empty when it cannot be had.
+std::wstring PrepareTemporaryFolder(const std::wstring& folder);
+
+// A file written piece by piece under a temporary name and renamed over `path` by Commit, through its own
 // handle (a move by name costs a second open, which shows with thousands of small files); dropped before
 // that (or after a failure), it removes the temporary file, so nothing is left under either name.
+// The temporary name is "<path>.kftmp", or a name of this process's own in `temporaryFolder` (on the
+// volume of `path`; while the folder is missing, beside `path` as without one).
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::wstring path);
+    explicit AtomicFileWriter(std::wstring path, const std::wstring& temporaryFolder = std::wstring());
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -33,6 +39,9 @@ public:
     unsigned long Error() const { return error_; }
 
 private:
+    std::wstring Beside() const;  // "<path>.kftmp"
+    unsigned long MoveBesideTarget();
+
     std::wstring path_;
     std::wstring temporary_;
     UniqueFile file_;
@@ -43,11 +52,11 @@ private:
 // Writes `size` bytes to `path` (replacing it) through an AtomicFileWriter: 0, or the system's error code.
 unsigned long WriteFileAtomically(const std::wstring& path, const void* data, size_t size);
 
-// A file of the game folder written piece by piece as its content inflates; its failures read
-// "<path>,0" under `caption`, with the system's code.
+// A file of the game folder written piece by piece as its content inflates (its temporary file in
+// `temporaryFolder` when one is given); its failures read "<path>,0" under `caption`, with the system's code.
 class GameFileOutput : public FileOutput {
 public:
-    GameFileOutput(std::wstring path, std::wstring caption);
+    GameFileOutput(std::wstring path, std::wstring caption, const std::wstring& temporaryFolder = std::wstring());
 
     Failure Open();
     bool Write(const void* bytes, size_t count) override { return writer_.Write(bytes, count); }

@@ -26,6 +26,16 @@ const wchar_t* ManifestPrefix(int index) { return index == 0 ? L"zu.manifest" : 
 namespace {
 
 const wchar_t kFetchMark[] = L".kfdl";
+const wchar_t kTemporaryFolder[] = L".kfwrite/";
+
+// A new name costs a look through its folder, and the game's folders hold thousands: the files are
+// written in a folder of the launcher's, nearly empty, on the same volume.
+const std::wstring& TemporaryFolder() {
+    UpdateSession& session = Session();
+    std::call_once(session.temporaryFolderReady,
+                   [&] { session.temporaryFolder = PrepareTemporaryFolder(session.gameDir + kTemporaryFolder); });
+    return session.temporaryFolder;
+}
 
 class DiscardedOutput : public InflateOutput {
 public:
@@ -174,7 +184,7 @@ bool ManifestFile::StoreFetchedEntry(const std::wstring& fetchPath) {
 bool ManifestFile::StoreEntry(ByteSource& payload, const std::wstring& targetPath, const std::wstring* digest) {
     // Inflated piece by piece into the file; a file that cannot be written is a failure, since counting
     // it would finish the manifest without it.
-    GameFileOutput file(targetPath, L"创建文件失败,检查是否游戏运行中");
+    GameFileOutput file(targetPath, L"创建文件失败,检查是否游戏运行中", TemporaryFolder());
     if (!Reported(file.Open())) return false;
     std::optional<DigestingOutput> digesting;
     if (digest) digesting.emplace(file);

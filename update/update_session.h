@@ -59,6 +59,10 @@ public:
     UpdateState state;
     StepClock steps;          // for the log
     std::mutex progressLock;  // the file-progress accounting of the two workers
+    // The manifests' files are written here and renamed into place (empty: beside each file); prepared
+    // by the first of them.
+    std::once_flag temporaryFolderReady;
+    std::wstring temporaryFolder;
     PlainHttpGet plainHttp;   // the pay link, asked for by a worker
     // A repair that heals: the check's thread, and the file downloads it queued that have not ended.
     struct Heal {

@@ -77,6 +77,24 @@ TEST(SupportLog, LinesFromSeveralThreadsNeverMix) {
     }
 }
 
+// The file is held only while lines come in a burst: after it, another program may take it alone, and
+// the next line, with the file gone, starts a new one.
+TEST(SupportLog, TheFileIsLetGoAfterABurst) {
+    TempFolder folder;
+    const std::wstring path = folder.Path() + L"t.log";
+    for (int i = 0; i < 50; ++i) WriteLogEvent(path, kLogLimitBytes, L"burst");
+    ASSERT_TRUE(WaitUntil([&] {
+        return static_cast<bool>(
+            UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)));
+    }));
+    EXPECT_EQ(Lines(path).size(), 50u);
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    WriteLogEvent(path, kLogLimitBytes, L"after");
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("after"), std::string::npos);
+}
+
 TEST(SupportLog, ALogThatCannotBeWrittenChangesNothing) {
     TempFolder folder;
     SetLastError(ERROR_INVALID_DATA);

@@ -153,6 +153,24 @@ TEST_F(ManifestFlow, EntryPayloadsAreWrittenAndTheLastOneFinishes) {
     EXPECT_EQ(ReadFileBytes(second), "two");
 }
 
+// Written in the launcher's folder below the game folder and renamed into place: what a crash left there
+// goes with the session's first write, and nothing stays behind.
+TEST_F(ManifestFlow, EntriesAreWrittenThroughTheLaunchersFolderWhichACrashLeavesNothingIn) {
+    const std::wstring temporary = GameFolder() + L".kfwrite\\";
+    CreateDirectories(temporary);
+    WriteFileBytes(temporary + L"12-0.kftmp", "left by a crash");
+    LoadFromDownload(ManifestContainer({"d"}, {{"1.txt", "hash1", 1, 0}, {"2.txt", "hash2", 1, 0}}),
+                     app_.update->clientDir + L"zu.manifestpay", 0);
+    ManifestFile& manifest = *Session().state.current[0];
+    EXPECT_FALSE(manifest.StoreEntryPayload(MakeContainer("one"), GameFolder() + L"d\\1.txt"));
+    EXPECT_FALSE(FileExists(temporary + L"12-0.kftmp"));
+    EXPECT_FALSE(manifest.StoreEntryPayload(std::string("\x03\0\0\0\x02\0\0\0xx", 10), GameFolder() + L"d\\2.txt"));
+    EXPECT_TRUE(manifest.StoreEntryPayload(MakeContainer("two"), GameFolder() + L"d\\2.txt"));
+    EXPECT_EQ(ReadFileBytes(GameFolder() + L"d\\1.txt"), "one");
+    EXPECT_EQ(ReadFileBytes(GameFolder() + L"d\\2.txt"), "two");
+    EXPECT_TRUE(PathIsDirectoryEmptyW(temporary.c_str()));
+}
+
 TEST_F(ManifestFlow, TotalsCountOnlyKnownManifestsFromTheFirst) {
     UpdateState& state = Session().state;
     state.SetBytesToFetch(0, 100);
