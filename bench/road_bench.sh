@@ -6,11 +6,12 @@
 # fetches again), and a repair of one damaged file that heals against the repair that deletes the game
 # folder for the next start to install. Prints wall times, the update's peak memory, the bytes a repair
 # fetches and the ratios, and a first install from a signed tree with the operator's key (the package
-# signature's check).
+# signature's check). The first install and the incremental update are compared in KF_BENCH_ROUNDS rounds
+# (default 3) and the medians printed.
 # KF_BENCH_SERVER=nginx serves the tree from nginx instead (the reference operator still answers the
 # token service); the cut package and the repairs need the reference operator's faults and log, and are
 # left out then.
-# Usage: [KF_BENCH_SERVER=nginx] bench/road_bench.sh
+# Usage: [KF_BENCH_SERVER=nginx] [KF_BENCH_ROUNDS=N] bench/road_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${KF_BUILD_DIR:-build}"
@@ -34,6 +35,8 @@ echo "game: $(du -sh "$game" | cut -f1), $(find "$game" -type f | wc -l) files"
 publish() {  # pack manifest1
   "$build/native/bin/kf_publish" --game "$game" --out "$work/www" --resinfover 1.0.0.1 --pack "$1" \
     --manifest1 "$2" --manifest2 plus0001 --miniver "$work/www/miniver_v$1.ini" >/dev/null 2>&1
+  # What was just written reaches the disk now, not while the first of the two runs it is compared in reads it.
+  sync
 }
 publish pack0001 main0001
 mkdir -p "$work/www/swf/config_as" && echo "beta-:2741" >"$work/www/swf/config_as/betaVer.txt"
@@ -58,21 +61,52 @@ bare() {  # list file
   "$build/wine-run.sh" "$build/bin/net_bench.exe" fetch "$(win "$1")" "$(win "$work/bare")" | grep '^bare'
 }
 
-install=$(run_update pack0001)
+# The order alternates between rounds and each run writes into an empty folder; the medians count: a
+# busy machine moves single figures by a third.
+rounds="${KF_BENCH_ROUNDS:-3}"
+median() {  # the line whose whitespace field $1 is the median, of the lines on stdin
+  sort -k"$1" -n | sed -n "$(((rounds + 1) / 2))p"
+}
+fresh() { rm -rf "$@" && mkdir -p "$@"; }
+run_first_install() { fresh "$work/prog" "$work/roaming"; run_update pack0001; }
+run_bare_fetch() { fresh "$work/bare"; bare "$1"; }  # list file
+run_bare_unpack() {
+  fresh "$work/unpacked"
+  "$build/wine-run.sh" "$build/bin/formats_bench.exe" bare "$(win "$work/www/zuReleasePack/zu.zippack0001")" \
+    "$(win "$work/unpacked")" | grep '^bare:'
+}
+echo "http://$dl_host/zuReleasePack/zu.zippack0001" >"$work/package.list"
+installs=() fetches=() unpacks=()
+for r in $(seq 1 "$rounds"); do
+  if ((r % 2)); then
+    installs+=("$(run_first_install)") fetches+=("$(run_bare_fetch "$work/package.list")") unpacks+=("$(run_bare_unpack)")
+  else
+    unpacks+=("$(run_bare_unpack)") fetches+=("$(run_bare_fetch "$work/package.list")") installs+=("$(run_first_install)")
+  fi
+done
+install=$(printf '%s\n' "${installs[@]}" | median 2)
+bare_install=$(printf '%s\n' "${fetches[@]}" | median 6)
+bare_unpack=$(printf '%s\n' "${unpacks[@]}" | median 2)
 echo "first install:      $install"
-echo "http://$dl_host/zuReleasePack/$(ls "$work/www/zuReleasePack")" >"$work/package.list"
-bare_install=$(bare "$work/package.list")
 echo "bare package fetch: $bare_install"
-bare_unpack=$("$build/wine-run.sh" "$build/bin/formats_bench.exe" bare "$(win "$work/www/zuReleasePack/zu.zippack0001")" \
-  "$(win "$work/unpacked")" | grep '^bare:')
 echo "bare unpack:        $bare_unpack"
 
-for i in $(seq 1 2000); do head -c 4096 /dev/urandom >"$game/small/s$i.bin"; done
-publish pack0002 main0002
-(cd "$work/www" && find small -type f -newer "$work/package.list" | sed "s|^|http://$dl_host/|") >"$work/changed.list"
-incremental=$(run_update pack0002)
+incrementals=() bare_incrementals=()
+for r in $(seq 1 "$rounds"); do
+  last=pack000$((r + 1))
+  touch "$work/mark"
+  for i in $(seq 1 2000); do head -c 4096 /dev/urandom >"$game/small/s$i.bin"; done
+  publish "$last" main000$((r + 1))
+  (cd "$work/www" && find small -type f -newer "$work/mark" | sed "s|^|http://$dl_host/|") >"$work/changed.list"
+  if ((r % 2)); then
+    incrementals+=("$(run_update "$last")") bare_incrementals+=("$(run_bare_fetch "$work/changed.list")")
+  else
+    bare_incrementals+=("$(run_bare_fetch "$work/changed.list")") incrementals+=("$(run_update "$last")")
+  fi
+done
+incremental=$(printf '%s\n' "${incrementals[@]}" | median 2)
+bare_incremental=$(printf '%s\n' "${bare_incrementals[@]}" | median 6)
 echo "incremental update: $incremental ($(wc -l <"$work/changed.list") changed files)"
-bare_incremental=$(bare "$work/changed.list")
 echo "bare fetch of them: $bare_incremental"
 ratios() {
   python3 - "$install" "$bare_install" "$incremental" "$bare_incremental" "$bare_unpack" <<'PY'
@@ -88,10 +122,10 @@ PY
 }
 if [ "$dl_host" != "$host" ]; then ratios; exit 0; fi
 # A first install again, the package cut at 90% on its first request: the rest comes with a Range request.
-package2=zuReleasePack/zu.zippack0002
+package2=zuReleasePack/zu.zip$last
 echo "fault=cutwhole-90" >"$work/www/$package2.fault"
 rm -rf "$work/prog" "$work/roaming" && mkdir -p "$work/prog" "$work/roaming"
-resumed=$(run_update pack0002)
+resumed=$(run_update "$last")
 echo "cut at 90%, resumed: $resumed"
 python3 - "http://$host/__log" "$package2" "$(stat -c %s "$work/www/$package2")" <<'PY'
 import json, sys, urllib.request
@@ -134,7 +168,7 @@ damage
 find "$work/roaming" -name Ferry.ini -delete  # it names the last update's hosts: without them, no heal
 mark=$(requests)
 delete=$(run_repair "")
-reinstall=$(run_update pack0002)
+reinstall=$(run_update "$last")
 full_bytes=$(fetched "$mark")
 echo "old repair:         $delete, then the next start's $reinstall; fetched $full_bytes"
 cmp "$work/prog/client/big/r1.bin" "$game/big/r1.bin"
@@ -150,9 +184,9 @@ PY
 rm -f "$work/www/$package2.fault"
 "$build/native/bin/kf_publish" --new-key "$work/keys" >/dev/null
 "$build/native/bin/kf_publish" --out "$work/www" --sign-key "$work/keys/operator.key" \
-  --miniver "$work/www/miniver_vpack0002.ini" >/dev/null
+  --miniver "$work/www/miniver_v$last.ini" >/dev/null
 rm -rf "$work/prog" "$work/roaming" && mkdir -p "$work/prog" "$work/roaming"
-signed=$(KF_OPERATOR_KEY=$(cat "$work/keys/operator.pub") run_update pack0002)
+signed=$(KF_OPERATOR_KEY=$(cat "$work/keys/operator.pub") run_update "$last")
 echo "signed first install: $signed"
 echo "package signature: $(find "$work/roaming" -name Ferry.log -exec grep -ah 'zu.zip.* holds' {} + | sed 's/.*holds, //')"
 ratios
