@@ -51,9 +51,11 @@ void DigestThread::Push(Item item) {
         hold.unlock();
         return Handle(item);
     }
+    // A full queue is let drain by half before the caller goes on, so the two threads do not wake each
+    // other for every piece.
     if (queued_ >= kQueueBytes) {
         waiting_ = true;
-        changed_.wait(hold, [&] { return queued_ < kQueueBytes; });
+        changed_.wait(hold, [&] { return queued_ <= kQueueBytes / 2; });
         waiting_ = false;
     }
     const bool wake = queue_.empty() && !busy_;
@@ -113,6 +115,6 @@ void DigestThread::Loop() {
         busy_ = false;
         queued_ -= item.bytes.size();
         // The caller sleeps only when the queue is full or it waits for the end.
-        if (waiting_) changed_.notify_all();
+        if (waiting_ && (queued_ <= kQueueBytes / 2 || queue_.empty())) changed_.notify_all();
     }
 }
