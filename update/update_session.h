@@ -59,6 +59,14 @@ public:
     UpdateState state;
     StepClock steps;          // for the log
     std::mutex progressLock;  // the file-progress accounting of the two workers
+    // The status the window has yet to take: statuses come one per file, thousands in a burst, and the
+    // one task on its way shows the newest.
+    struct PendingStatus {
+        std::mutex lock;
+        std::wstring text;
+        float rate = 0;
+        bool queued = false;
+    } pendingStatus;
     // The manifests' files are written here and renamed into place (empty: beside each file); prepared
     // by the first of them.
     std::once_flag temporaryFolderReady;

@@ -1,5 +1,6 @@
 #include "update/update_ui.h"
 
+#include <mutex>
 #include <utility>
 
 #include "base/log.h"
@@ -13,8 +14,27 @@ void ReportProgress(float fraction) {
 }
 
 void ReportStatus(const std::wstring& text) {
-    const float rate = Session().state.Rate();
-    OnUiThread([text, rate] { Session().host.ShowUpdateStatus(text, rate); });
+    UpdateSession& session = Session();
+    UpdateSession::PendingStatus& pending = session.pendingStatus;
+    {
+        std::lock_guard<std::mutex> hold(pending.lock);
+        pending.text = text;
+        pending.rate = session.state.Rate();
+        if (pending.queued) return;
+        pending.queued = true;
+    }
+    OnUiThread([] {
+        UpdateSession::PendingStatus& pending = Session().pendingStatus;
+        std::wstring newest;
+        float rate = 0;
+        {
+            std::lock_guard<std::mutex> hold(pending.lock);
+            newest.swap(pending.text);
+            rate = pending.rate;
+            pending.queued = false;
+        }
+        Session().host.ShowUpdateStatus(newest, rate);
+    });
 }
 
 void ReportFailure(const Failure& failure) {
