@@ -90,6 +90,13 @@ protected:
     std::wstring publishOptions_;  // further options of the publisher: a signing key, an upgrader
 };
 
+// A road fixture run once against each kind of download host: the host is the test's parameter.
+template <typename Fixture>
+class FromEachHost : public Fixture, public ::testing::WithParamInterface<Host> {
+protected:
+    FromEachHost() { this->DownloadFrom(GetParam()); }
+};
+
 std::wstring Wide(const std::string& text);
 
 // Every file below `folder` ("\" separated, with a trailing one) by its path below it, with its bytes.

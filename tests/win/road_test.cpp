@@ -47,10 +47,7 @@ protected:
 };
 
 // The road's main cases against each kind of download host.
-class RoadFrom : public Road, public ::testing::WithParamInterface<Host> {
-protected:
-    RoadFrom() { DownloadFrom(GetParam()); }
-};
+using RoadFrom = FromEachHost<Road>;
 
 INSTANTIATE_TEST_SUITE_P(Hosts, RoadFrom, ::testing::Values(Host::kOperator, Host::kNginx), HostName);
 

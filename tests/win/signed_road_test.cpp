@@ -96,10 +96,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 // Tampered objects come from the download host, whichever kind it is.
-class SignedRoadFrom : public SignedRoad, public ::testing::WithParamInterface<Host> {
-protected:
-    SignedRoadFrom() { DownloadFrom(GetParam()); }
-};
+using SignedRoadFrom = FromEachHost<SignedRoad>;
 
 INSTANTIATE_TEST_SUITE_P(Hosts, SignedRoadFrom, ::testing::Values(Host::kOperator, Host::kNginx), HostName);
 
