@@ -1,12 +1,11 @@
 #include "tools/publisher/miniver.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
 #include "base/core/text.h"
 #include "tools/publisher/game_files.h"
+#include "tools/publisher/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -40,11 +39,6 @@ IniText ParseIni(const std::string& existing) {
     return ini;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // The value of `key` in a section's lines, or empty.
 std::string ValueOf(const std::string& body, const std::string& key) {
     const std::string start = key + "=";
@@ -63,7 +57,7 @@ const char* SectionOf(bool debug) { return debug ? "exeD" : "exe"; }
 
 bool WriteMiniver(const fs::path& path, bool debug, const MiniverVersions& versions, Staging& staging,
                   std::string& error) {
-    IniText ini = ParseIni(ReadText(path));
+    IniText ini = ParseIni(ReadWholeFile(path));
     ini.Set("res", "resinfover=" + versions.resInfo + "\r\n");
     ini.Set(SectionOf(debug), "pack=" + versions.pack + "\r\nmanifest1=" + versions.manifest1 +
                                   "\r\nmanifest2=" + versions.manifest2 + "\r\n");
@@ -76,7 +70,7 @@ bool WriteMiniver(const fs::path& path, bool debug, const MiniverVersions& versi
 }
 
 bool ReadMiniver(const fs::path& path, bool debug, MiniverVersions& versions, std::string& error) {
-    IniText ini = ParseIni(ReadText(path));
+    IniText ini = ParseIni(ReadWholeFile(path));
     const std::string& body = ini.bodies[SectionOf(debug)];
     versions = {ValueOf(ini.bodies["res"], "resinfover"), ValueOf(body, "pack"), ValueOf(body, "manifest1"),
                 ValueOf(body, "manifest2")};

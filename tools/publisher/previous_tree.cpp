@@ -1,23 +1,17 @@
 #include "tools/publisher/previous_tree.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "update/core/container.h"
 #include "update/core/manifest_format.h"
 #include "tools/publisher/game_files.h"
+#include "tools/publisher/whole_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
-std::string ReadSmallFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
@@ -32,7 +26,7 @@ bool PreviousTree::Load(const fs::path& root, const std::wstring& client, std::s
             manifests.emplace_back(it->last_write_time(ignored), it->path());
     }
     std::sort(manifests.rbegin(), manifests.rend());  // the newest first
-    for (const auto& [unused, path] : manifests) Add(root, ReadSmallFile(path));
+    for (const auto& [unused, path] : manifests) Add(root, ReadWholeFile(path));
     if (manifests_ == 0) {
         error = "no readable manifest in " + Shown(root / PathOf(client)) + ", so nothing can be taken from it";
         return false;

@@ -1,7 +1,6 @@
 #include "tools/publisher/sign.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "tools/publisher/game_files.h"
 #include "tools/publisher/miniver.h"
 #include "tools/publisher/staging.h"
+#include "tools/publisher/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -62,9 +62,8 @@ bool SignObject(const std::string& privateKey, const fs::path& object, Staging& 
 }
 
 bool CopyUpgrader(const fs::path& from, const fs::path& out, Staging& staging, std::string& error) {
-    std::ifstream file(from, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.is_open() || bytes.empty()) {
+    const std::string bytes = ReadWholeFile(from);
+    if (bytes.empty()) {
         error = "cannot read the upgrader " + Shown(from);
         return false;
     }

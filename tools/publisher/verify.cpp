@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -18,6 +17,7 @@
 #include "tools/publisher/sign.h"
 #include "tools/publisher/work_pool.h"
 #include "tools/publisher/verify_stream.h"
+#include "tools/publisher/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +29,6 @@ struct Check {
     uint64_t bytes = 0;
     std::function<std::string(Progress&)> run;
 };
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // A file as ByteSource, for the package's structure (one thread).
 class FileSource : public ByteSource {
@@ -86,7 +81,7 @@ void TreeCheck::LoadManifest(int index, const std::string& version) {
     const fs::path path = options_.root / PathOf(Client()) / PathOf(name);
     const std::string object = ShownText(Client() + L"/" + name);
     ++report_.objects;
-    containers_[index] = ReadWhole(path);
+    containers_[index] = ReadWholeFile(path);
     std::string bytes;
     ManifestPayload payload;
     std::wstring problem;
