@@ -166,7 +166,7 @@ int DownloadWorker::ReceiveBody(DownloadTask& task, void* request, DWORD content
     if (task.toMemory) {
         // A retry starts the body afresh, never after a partial copy.
         task.memoryBody.clear();
-        if (contentLength > kMaxMemoryBody) return DL_WRITE_FAILED;
+        if (contentLength > std::min(task.memoryLimit, kMaxMemoryBody)) return DL_WRITE_FAILED;
     } else {
         if (task.callback && task.callback(&task, DL_EVENT_BODY, 0, 0) != 0) return DL_REFUSED;
         file = OpenTarget(task.savePath, offset);

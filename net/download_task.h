@@ -38,7 +38,8 @@ struct DownloadTask;
 // for the call. The result is ignored but for DL_EVENT_RECEIVED and DL_EVENT_BODY.
 using DownloadCallback = int (*)(DownloadTask* task, int event, int a, int b);
 
-// The most a to-memory body may hold; a longer one fails the attempt with DL_WRITE_FAILED.
+// The most a to-memory body may hold (a task may set less); a longer one fails the attempt with
+// DL_WRITE_FAILED.
 constexpr size_t kMaxMemoryBody = 256u << 20;
 
 struct DownloadTask {
@@ -57,6 +58,7 @@ struct DownloadTask {
     bool uniqueNameFromUrl = false;
     bool deleteOnFailure = true;
     bool toMemory = false;
+    size_t memoryLimit = kMaxMemoryBody;  // the most a to-memory body of this task may hold
     // A to-file task whose cut body later attempts continue with a Range request, when the server
     // names the object (ETag or Last-Modified) and it is still the same; a failed task keeps its part.
     bool resumable = false;

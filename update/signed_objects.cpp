@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr size_t kSignatureBodyMax = 4096;
+
 bool HoldsFor(const std::string& digest, const std::string& signature) {
     return !digest.empty() && VerifyDigest(BytesOfHex(Session().config.operatorKey), digest, signature);
 }
@@ -70,6 +72,7 @@ void AwaitSignature(DownloadTask& object) {
     DownloadTask signature;
     signature.tag = DT_SIGNATURE;
     signature.toMemory = true;
+    signature.memoryLimit = kSignatureBodyMax;  // a signature is 64 bytes: a mirror cannot make it more
     // Never written: a download without a target reads no body.
     signature.savePath = object.savePath + L".sig";
     signature.deleteOnFailure = false;

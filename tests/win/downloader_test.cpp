@@ -229,6 +229,14 @@ TEST_F(Downloader, MemoryBodiesHaveAnUpperBound) {
     DownloadRecorder::Heard heard = Run(task);
     EXPECT_EQ(heard.result, DL_WRITE_FAILED);
     EXPECT_TRUE(heard.memoryBody.empty());
+    // A task's own bound: a body one byte over it fails, one at it arrives.
+    for (const size_t limit : {size_t{99}, size_t{100}}) {
+        DownloadTask bounded = recorder_.Task(static_cast<int>(limit), OperatorUrl(Wide("/gen/100?" + UniqueMarker())), temp_.Path() + L"b");
+        bounded.toMemory = true;
+        bounded.memoryLimit = limit;
+        heard = Run(bounded);
+        EXPECT_EQ(heard.result, limit == 100 ? DL_OK : DL_WRITE_FAILED) << limit;
+    }
 }
 
 TEST_F(Downloader, PostsTheBodyWithItsHeader) {
