@@ -26,7 +26,7 @@ bool DownloadWorker::Launch() { return wakeEvent && holder.Start(&RunWorker, thi
 
 void DownloadWorker::Run() {
     while (!Stopping()) {
-        std::unique_ptr<DownloadTask> task = pool_->TakeTask();
+        std::unique_ptr<DownloadTask> task = pool_->TakeTask(this);
         if (task) {
             ServeTask(*task);
             task.reset();
@@ -78,7 +78,9 @@ bool HTTPDownloader::Start() {
     if (started_) return true;
     for (int i = 0; i < workerCount_; ++i) {
         auto worker = std::make_unique<DownloadWorker>(this);
-        if (worker->Launch()) workers_.push_back(std::move(worker));
+        if (!worker->Launch()) continue;
+        std::lock_guard<std::mutex> hold(queueLock_);
+        workers_.push_back(std::move(worker));
     }
     started_ = !workers_.empty();
     return started_;
@@ -100,25 +102,35 @@ void HTTPDownloader::Stop() {
         }
         thread.reset();
     }
+    std::lock_guard<std::mutex> hold(queueLock_);
     workers_.clear();
     started_ = false;
     // A worker ended by force never said it was done.
-    std::lock_guard<std::mutex> hold(queueLock_);
     serving_ = 0;
 }
 
 int HTTPDownloader::AddTask(const DownloadTask& task) {
     auto copy = std::make_unique<DownloadTask>(CopyForQueue(task));
+    DownloadWorker* idle = nullptr;
     {
         std::lock_guard<std::mutex> hold(queueLock_);
         queue_.push_back(std::move(copy));
+        // A busy worker looks at the queue when its task ends: waking it would cost a burst of thousands
+        // of tasks two system calls each, for nothing.
+        for (auto& worker : workers_)
+            if (worker->idle) {
+                worker->idle = false;
+                idle = worker.get();
+                break;
+            }
     }
-    for (auto& worker : workers_) SetEvent(worker->wakeEvent.get());
+    if (idle) SetEvent(idle->wakeEvent.get());
     return 1;
 }
 
-std::unique_ptr<DownloadTask> HTTPDownloader::TakeTask() {
+std::unique_ptr<DownloadTask> HTTPDownloader::TakeTask(DownloadWorker* taker) {
     std::lock_guard<std::mutex> hold(queueLock_);
+    if (taker) taker->idle = queue_.empty();
     if (queue_.empty()) return nullptr;
     std::unique_ptr<DownloadTask> task = std::move(queue_.front());
     queue_.pop_front();

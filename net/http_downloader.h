@@ -29,6 +29,7 @@ public:
 
     CThreadHolder holder;
     UniqueEvent wakeEvent;
+    bool idle = false;  // found no task and waits for its event; under the pool's queue lock
 
     // The worker holds the request of the attempt in flight, while one is: closing it ends a read or a
     // send that waits on a silent server. Stop does, after setting the stop flag.
@@ -61,7 +62,7 @@ public:
     bool Start();
     // Ends every worker: each sees its stop flag within moments or is terminated after 5 s.
     void Stop();
-    // Queues the downloader's own copy of `task` and wakes the workers; returns 1.
+    // Queues the downloader's own copy of `task` and wakes a worker that waits for one; returns 1.
     int AddTask(const DownloadTask& task);
 
     bool Started() const { return started_; }
@@ -75,8 +76,9 @@ public:
     int PausesBegun() const { return pauses_; }
     int ForcedStops() const { return forcedStops_; }
 
-    // The oldest queued task, or none; a task taken counts as served until TaskDone.
-    std::unique_ptr<DownloadTask> TakeTask();
+    // The oldest queued task, or none; a task taken counts as served until TaskDone. A `taker` that
+    // finds none is woken by the next AddTask.
+    std::unique_ptr<DownloadTask> TakeTask(DownloadWorker* taker = nullptr);
     void TaskDone();
 
 private:
@@ -90,5 +92,5 @@ private:
     std::atomic<int> forcedStops_{0};
     std::atomic<bool> started_{false};
     int workerCount_;
-    std::list<std::unique_ptr<DownloadWorker>> workers_;
+    std::list<std::unique_ptr<DownloadWorker>> workers_;  // changed under queueLock_
 };
