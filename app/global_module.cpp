@@ -135,6 +135,9 @@ void CGlobalModule::ReportSocialLogin(const std::string& account, const std::wst
 }
 
 void CGlobalModule::RunOnUi(std::function<void()> task) { ui.Run(std::move(task)); }
+bool CGlobalModule::RunOnUiLater(unsigned milliseconds, std::function<void()> task) {
+    return ui.RunLater(milliseconds, std::move(task));
+}
 
 void CGlobalModule::ShowUpdateProgress(float fraction, float rate) { formLogin.OnUpdateProgress(fraction, rate); }
 

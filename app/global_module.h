@@ -75,6 +75,7 @@ public:
 
     // What the update road asks of the application; its news are shown on the UI thread.
     void RunOnUi(std::function<void()> task) override;
+    bool RunOnUiLater(unsigned milliseconds, std::function<void()> task) override;
     void Queue(DownloadTask& task) override;
     bool ShuttingDown() const override { return shuttingDown_; }
     void ShowUpdateProgress(float fraction, float rate) override;

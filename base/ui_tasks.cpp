@@ -47,10 +47,40 @@ bool UiTasks::Run(std::function<void()> task) {
     return true;
 }
 
+bool UiTasks::RunLater(unsigned milliseconds, std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (closed_ || !window_) return false;
+    }
+    const UINT_PTR timer = nextTimer_++;
+    if (!SetTimer(window_, timer, milliseconds, nullptr)) return false;
+    later_[timer] = std::move(task);
+    return true;
+}
+
 void UiTasks::Close() {
-    std::lock_guard<std::mutex> hold(lock_);
-    closed_ = true;
-    queue_.clear();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        closed_ = true;
+        queue_.clear();
+    }
+    // Only the UI thread touches the timers; a Close from elsewhere leaves them to find the road closed.
+    if (!OnUiThread()) return;
+    for (const auto& later : later_) KillTimer(window_, later.first);
+    later_.clear();
+}
+
+void UiTasks::RunTimer(UINT_PTR timer) {
+    KillTimer(window_, timer);  // each runs once
+    const auto found = later_.find(timer);
+    if (found == later_.end()) return;
+    std::function<void()> task = std::move(found->second);
+    later_.erase(found);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (closed_) return;
+    }
+    task();
 }
 
 void UiTasks::RunQueued() {
@@ -79,6 +109,10 @@ LRESULT CALLBACK UiTasks::Procedure(HWND window, UINT message, WPARAM wParam, LP
     auto* self = reinterpret_cast<UiTasks*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == kRunQueued && self) {
         self->RunQueued();
+        return 0;
+    }
+    if (message == WM_TIMER && self) {
+        self->RunTimer(wParam);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

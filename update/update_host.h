@@ -13,6 +13,8 @@ class UpdateHost {
 public:
     // Runs `task` on the UI thread: at once when called there, else after what is already queued.
     virtual void RunOnUi(std::function<void()> task) = 0;
+    // On the UI thread only: runs `task` there once `milliseconds` have passed; false when it will not.
+    virtual bool RunOnUiLater(unsigned milliseconds, std::function<void()> task) = 0;
     // Queues a download of the road, whose events reach `OnUpdateDownloadEvent`.
     virtual void Queue(DownloadTask& task) = 0;
     // Leaving has begun: long work ends at its next step.

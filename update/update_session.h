@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,14 +60,16 @@ public:
     UpdateState state;
     StepClock steps;          // for the log
     std::mutex progressLock;  // the file-progress accounting of the two workers
-    // The status the window has yet to take: statuses come one per file, thousands in a burst, and the
-    // one task on its way shows the newest.
-    struct PendingStatus {
+    // What the login window has yet to show of the update: progress and status come one per fetched file
+    // (progress once per piece of the package too), thousands in a burst. The window takes the newest
+    // of each, at most once a pace; see update_ui.cpp.
+    struct PendingShow {
         std::mutex lock;
-        std::wstring text;
+        std::optional<float> fraction;
+        std::optional<std::wstring> status;
         float rate = 0;
-        bool queued = false;
-    } pendingStatus;
+        bool pacing = false;  // a show is on its way, or the window rests after one
+    } pendingShow;
     // The manifests' files are written here and renamed into place (empty: beside each file); prepared
     // by the first of them.
     std::once_flag temporaryFolderReady;

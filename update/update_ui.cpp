@@ -1,40 +1,77 @@
 #include "update/update_ui.h"
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "base/log.h"
 #include "update/update_session.h"
 
-void OnUiThread(std::function<void()> task) { Session().host.RunOnUi(std::move(task)); }
+namespace {
+
+// The window takes the workers' reports at most this often: each show wakes the UI thread and may redraw
+// the line, and a player reads nothing from more than twenty a second.
+constexpr unsigned kShowPaceMs = 50;
+
+// On the UI thread: shows the newest of what is pending. With `endPacing`, finding nothing ends the pacing
+// under the same lock as the look, so that a report arriving meanwhile either is found or starts anew.
+bool ShowPending(bool endPacing) {
+    UpdateSession& session = Session();
+    UpdateSession::PendingShow& pending = session.pendingShow;
+    std::optional<float> fraction;
+    std::optional<std::wstring> status;
+    float rate = 0;
+    {
+        std::lock_guard<std::mutex> hold(pending.lock);
+        fraction.swap(pending.fraction);
+        status.swap(pending.status);
+        rate = pending.rate;
+        if (!fraction && !status) {
+            if (endPacing) pending.pacing = false;
+            return false;
+        }
+    }
+    if (fraction) session.host.ShowUpdateProgress(*fraction, rate);
+    if (status) session.host.ShowUpdateStatus(*status, rate);
+    return true;
+}
+
+// Shows what is pending, then rests a pace while reports gather; the end of the rest shows them.
+void ShowAndRest() {
+    while (ShowPending(true))
+        if (Session().host.RunOnUiLater(kShowPaceMs, ShowAndRest)) return;
+}
+
+template <typename Set>
+void Pend(Set set) {
+    UpdateSession& session = Session();
+    UpdateSession::PendingShow& pending = session.pendingShow;
+    {
+        std::lock_guard<std::mutex> hold(pending.lock);
+        set(pending);
+        pending.rate = session.state.Rate();
+        if (pending.pacing) return;
+        pending.pacing = true;
+    }
+    session.host.RunOnUi(ShowAndRest);
+}
+
+}  // namespace
+
+// What is pending goes first: a message or the game's start is never followed by an older line.
+void OnUiThread(std::function<void()> task) {
+    Session().host.RunOnUi([task = std::move(task)] {
+        ShowPending(false);
+        task();
+    });
+}
 
 void ReportProgress(float fraction) {
-    const float rate = Session().state.Rate();
-    OnUiThread([fraction, rate] { Session().host.ShowUpdateProgress(fraction, rate); });
+    Pend([fraction](UpdateSession::PendingShow& pending) { pending.fraction = fraction; });
 }
 
 void ReportStatus(const std::wstring& text) {
-    UpdateSession& session = Session();
-    UpdateSession::PendingStatus& pending = session.pendingStatus;
-    {
-        std::lock_guard<std::mutex> hold(pending.lock);
-        pending.text = text;
-        pending.rate = session.state.Rate();
-        if (pending.queued) return;
-        pending.queued = true;
-    }
-    OnUiThread([] {
-        UpdateSession::PendingStatus& pending = Session().pendingStatus;
-        std::wstring newest;
-        float rate = 0;
-        {
-            std::lock_guard<std::mutex> hold(pending.lock);
-            newest.swap(pending.text);
-            rate = pending.rate;
-            pending.queued = false;
-        }
-        Session().host.ShowUpdateStatus(newest, rate);
-    });
+    Pend([&text](UpdateSession::PendingShow& pending) { pending.status = text; });
 }
 
 void ReportFailure(const Failure& failure) {

@@ -10,9 +10,10 @@
 
 void OnUiThread(std::function<void()> task);
 
-// The login window's bar and line: the share done, with the update's current transfer rate.
+// The login window's bar and line: the share done, with the update's current transfer rate. A burst of
+// reports is shown a few times a second, the newest each time and always the last.
 void ReportProgress(float fraction);
-// The line's text: the file just installed.
+// The line's text: the file just installed; paced as progress is.
 void ReportStatus(const std::wstring& text);
 // A failure of the update: written to the log with the system's words, then shown in a message box over
 // the login window when it has a caption. The update goes on, or stays where it stopped.
