@@ -66,6 +66,7 @@ public:
     struct PendingShow {
         std::mutex lock;
         std::optional<float> fraction;
+        bool full = false;  // a share of the whole came: shown before any later share (a new phase's)
         std::optional<std::wstring> status;
         float rate = 0;
         bool pacing = false;  // a show is on its way, or the window rests after one

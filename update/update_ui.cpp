@@ -21,16 +21,20 @@ bool ShowPending(bool endPacing) {
     std::optional<float> fraction;
     std::optional<std::wstring> status;
     float rate = 0;
+    bool full = false;
     {
         std::lock_guard<std::mutex> hold(pending.lock);
         fraction.swap(pending.fraction);
         status.swap(pending.status);
+        std::swap(full, pending.full);
         rate = pending.rate;
         if (!fraction && !status) {
             if (endPacing) pending.pacing = false;
             return false;
         }
     }
+    // A phase's end is seen even when the next phase's first share came before the window did.
+    if (full && *fraction < 1.0f) session.host.ShowUpdateProgress(1.0f, rate);
     if (fraction) session.host.ShowUpdateProgress(*fraction, rate);
     if (status) session.host.ShowUpdateStatus(*status, rate);
     return true;
@@ -67,7 +71,10 @@ void OnUiThread(std::function<void()> task) {
 }
 
 void ReportProgress(float fraction) {
-    Pend([fraction](UpdateSession::PendingShow& pending) { pending.fraction = fraction; });
+    Pend([fraction](UpdateSession::PendingShow& pending) {
+        pending.fraction = fraction;
+        if (fraction >= 1.0f) pending.full = true;
+    });
 }
 
 void ReportStatus(const std::wstring& text) {

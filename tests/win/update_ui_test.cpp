@@ -65,4 +65,25 @@ TEST(UpdateUi, ABurstIsShownPacedNewestLastAndBeforeATaskQueuedBehindIt) {
     ASSERT_TRUE(PumpUntil([] { return !Pacing(); }));
 }
 
+// The check of a repair ends at the whole and its fetch starts again from nothing: however quickly the
+// second follows, the window shows the whole between them.
+TEST(UpdateUi, APhasesEndIsShownBeforeTheNextPhasesShares) {
+    ShownModule app;
+    bool taskRan = false;
+    std::thread worker([&] {
+        for (float share : {0.5f, 0.99f, 1.0f, 0.01f, 0.02f}) ReportProgress(share);
+        OnUiThread([&] { taskRan = true; });
+    });
+    const bool ran = PumpUntil([&] { return taskRan; });
+    worker.join();
+    ASSERT_TRUE(ran);
+    ASSERT_FALSE(app.fractions.empty());
+    const auto whole = std::find(app.fractions.begin(), app.fractions.end(), 1.0f);
+    ASSERT_NE(whole, app.fractions.end()) << "the end of the first phase is shown";
+    EXPECT_EQ(app.fractions.back(), 0.02f);
+    EXPECT_TRUE(std::is_sorted(app.fractions.begin(), whole + 1)) << "then the second phase";
+    EXPECT_TRUE(std::is_sorted(whole + 1, app.fractions.end()));
+    ASSERT_TRUE(PumpUntil([] { return !Pacing(); }));
+}
+
 }  // namespace
