@@ -102,7 +102,12 @@ TEST_F(SignedTree, ReadingBackWithThePublicKeyNamesEachObjectThatIsNotWhatWasSig
     EXPECT_EQ(Check(root_ / "other" / kPublicKeyFile).problems.size(), 8u);
 }
 
-TEST_F(SignedTree, KeysAreNeverReplacedAndAKeyFileMustHoldAKey) {
+TEST_F(SignedTree, KeysAreNeverReplacedTheirOwnersAloneAndAKeyFileMustHoldAKey) {
+#ifndef _WIN32
+    const fs::perms rights = fs::status(Keys() / kPrivateKeyFile).permissions();
+    EXPECT_EQ(rights & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << "the private key is its owner's";
+    EXPECT_NE(rights & fs::perms::owner_read, fs::perms::none);
+#endif
     const std::string kept = ReadBytes(Keys() / kPrivateKeyFile);
     std::string error;
     EXPECT_FALSE(WriteNewKeys(Keys(), error));

@@ -99,7 +99,7 @@ bool WriteNewKeys(const fs::path& folder, std::string& error) {
     const auto hex = [](const std::string& raw) {
         return HexOf(reinterpret_cast<const unsigned char*>(raw.data()), raw.size()) + "\n";
     };
-    return staging.WriteFile(folder / kPrivateKeyFile, hex(keys.privateKey), error) &&
+    return staging.WriteFile(folder / kPrivateKeyFile, hex(keys.privateKey), error, true) &&
            staging.WriteFile(folder / kPublicKeyFile, hex(keys.publicKey), error);
 }
 

@@ -19,8 +19,10 @@ public:
     std::filesystem::path Temporary(const std::filesystem::path& final);
     // Moves a complete temporary file to `final`, replacing what is there; any thread.
     bool Commit(const std::filesystem::path& temporary, const std::filesystem::path& final, std::string& error);
-    // A small file written whole and committed.
-    bool WriteFile(const std::filesystem::path& final, const std::string& bytes, std::string& error);
+    // A small file written whole and committed. A `secret` one is readable by its owner alone from its
+    // creation on (elsewhere than on POSIX systems it takes its folder's access rules).
+    bool WriteFile(const std::filesystem::path& final, const std::string& bytes, std::string& error,
+                   bool secret = false);
     void RemoveLeftovers();
 
 private:
