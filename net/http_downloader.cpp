@@ -33,9 +33,7 @@ void DownloadWorker::Run() {
             pool_->TaskDone();
             continue;
         }
-        ++pool_->waiting_;
         WaitForSingleObject(wakeEvent.get(), 10000);
-        --pool_->waiting_;
     }
 }
 
@@ -141,6 +139,13 @@ std::unique_ptr<DownloadTask> HTTPDownloader::TakeTask(DownloadWorker* taker) {
 void HTTPDownloader::TaskDone() {
     std::lock_guard<std::mutex> hold(queueLock_);
     --serving_;
+}
+
+int HTTPDownloader::WaitingWorkers() {
+    std::lock_guard<std::mutex> hold(queueLock_);
+    int waiting = 0;
+    for (const auto& worker : workers_) waiting += worker->idle ? 1 : 0;
+    return waiting;
 }
 
 bool HTTPDownloader::Idle() {

@@ -71,8 +71,9 @@ public:
     // What the workers are doing, for tests that wait for a moment rather than a time:
     // no task queued and none being served (a callback that queues another keeps the pool busy).
     bool Idle();
-    // Workers waiting for work; pauses between two attempts begun so far; workers Stop had to end by force.
-    int WaitingWorkers() const { return waiting_; }
+    // Workers that found no task (and wait for one, or are about to); pauses between two attempts begun
+    // so far; workers Stop had to end by force.
+    int WaitingWorkers();
     int PausesBegun() const { return pauses_; }
     int ForcedStops() const { return forcedStops_; }
 
@@ -87,7 +88,6 @@ private:
     std::list<std::unique_ptr<DownloadTask>> queue_;
     std::mutex queueLock_;
     int serving_ = 0;  // under queueLock_
-    std::atomic<int> waiting_{0};
     std::atomic<int> pauses_{0};
     std::atomic<int> forcedStops_{0};
     std::atomic<bool> started_{false};

@@ -4,6 +4,12 @@
 #include <cwchar>
 #include <sstream>
 
+std::wstring LowerAscii(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}
+
 std::wstring ReplaceAll(std::wstring& text, const std::wstring& search, const std::wstring& replacement) {
     if (search.empty()) return text;
     size_t at = 0;

@@ -14,6 +14,10 @@ std::wstring ReplaceAll(std::wstring& text, const std::wstring& search, const st
 // the piece after the last delimiter only when it is not empty.
 std::vector<std::wstring> SplitText(const std::wstring& text, wchar_t delimiter);
 
+// The text with its ASCII letters in lower case; every other character as it is (the letters of URLs,
+// hexadecimal digits and the game's file names).
+std::wstring LowerAscii(std::wstring text);
+
 std::vector<std::wstring> AppendToEach(const std::vector<std::wstring>& prefixes, const std::wstring& suffix);
 
 // One integer by formatted stream extraction; 0 when none can be read.

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
+#include "base/core/text.h"
+
 namespace {
-
-wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text) c = LowerAscii(c);
-    return text;
-}
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -24,7 +19,7 @@ std::wstring SchemeOf(const std::wstring& url, size_t end) {
         const wchar_t c = url[i];
         if (!IsAlpha(c) && !IsDigit(c) && c != L'+' && c != L'-' && c != L'.') return std::wstring();
     }
-    return Lower(url.substr(0, end));
+    return LowerAscii(url.substr(0, end));
 }
 
 // A port of 1 to 5 digits up to 65535, as its decimal text without leading zeros; -1 otherwise.
@@ -82,7 +77,7 @@ std::wstring UrlHost(const std::wstring& url) {
     if (authority.empty()) return std::wstring();
     for (wchar_t c : authority)
         if (IsControl(c) || c == L' ' || c == L'%') return std::wstring();
-    return HostAndPort(Lower(authority), scheme);
+    return HostAndPort(LowerAscii(authority), scheme);
 }
 
 bool IsWebUrl(const std::wstring& url) {

@@ -2,17 +2,13 @@
 
 #include <map>
 
+#include "base/core/text.h"
 #include "update/core/content_digest.h"
 
 namespace {
 
 // Windows compares file names without letter case; the ASCII letters are the ones game files use.
-std::wstring PlaceKey(const std::wstring& relativePath) {
-    std::wstring key = LandingKey(relativePath);
-    for (wchar_t& c : key)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return key;
-}
+std::wstring PlaceKey(const std::wstring& relativePath) { return LowerAscii(LandingKey(relativePath)); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "base/core/text.h"
 #include "update/core/content_digest.h"
 #include "update/core/path_safety.h"
 
@@ -40,20 +41,10 @@ std::wstring StagedPath(const PackageRecord& record) {
 
 std::wstring StagedFolder(int folderIndex) { return L"d" + std::to_wstring(folderIndex); }
 
-namespace {
-
-// Folder texts are normalized already; Windows also takes letters of another case for the same folder.
-std::wstring FoldedCase(std::wstring text) {
-    for (wchar_t& c : text)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return text;
-}
-
-}  // namespace
-
 std::vector<int> FoldersToMoveWhole(const std::vector<Placement>& placements, const std::vector<std::wstring>& folders) {
+    // Folder texts are normalized already; Windows also takes letters of another case for the same folder.
     std::map<std::wstring, int> landings;  // how many entries of the table land in each folder
-    for (const auto& folder : folders) ++landings[FoldedCase(folder)];
+    for (const auto& folder : folders) ++landings[LowerAscii(folder)];
     std::vector<bool> holdsRecords(folders.size(), false);
     for (const auto& placement : placements) {
         const int index = placement.record.folderIndex;
@@ -63,11 +54,11 @@ std::vector<int> FoldersToMoveWhole(const std::vector<Placement>& placements, co
     }
     std::vector<int> movable;
     for (size_t i = 0; i < folders.size(); ++i)
-        if (holdsRecords[i] && !folders[i].empty() && folders[i].back() == L'/' && landings[FoldedCase(folders[i])] == 1)
+        if (holdsRecords[i] && !folders[i].empty() && folders[i].back() == L'/' && landings[LowerAscii(folders[i])] == 1)
             movable.push_back(static_cast<int>(i));
     // A folder sorts before the folders below it.
     std::sort(movable.begin(), movable.end(), [&](int a, int b) {
-        return FoldedCase(folders[static_cast<size_t>(a)]) < FoldedCase(folders[static_cast<size_t>(b)]);
+        return LowerAscii(folders[static_cast<size_t>(a)]) < LowerAscii(folders[static_cast<size_t>(b)]);
     });
     return movable;
 }
